@@ -1,0 +1,1 @@
+// The application class; built by the window code.

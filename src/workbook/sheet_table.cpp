@@ -1,0 +1,110 @@
+#include "workbook/sheet_table.hpp"
+
+#include <bit>
+
+namespace brelvo {
+
+std::optional<std::size_t> SheetTable::column_index(std::string_view label) const {
+    for (std::size_t i = 0; i < labels_.size(); ++i) {
+        if (labels_[i] == label) return i;
+    }
+    return std::nullopt;
+}
+
+std::string_view SheetTable::text(std::size_t row, std::size_t col) const {
+    return strings_.get(static_cast<StringPool::Id>(bits(row, col)));
+}
+std::int64_t SheetTable::whole(std::size_t row, std::size_t col) const {
+    return static_cast<std::int64_t>(bits(row, col));
+}
+double SheetTable::decimal(std::size_t row, std::size_t col) const { return std::bit_cast<double>(bits(row, col)); }
+DateTime SheetTable::datetime(std::size_t row, std::size_t col) const {
+    return DateTime{std::bit_cast<double>(bits(row, col))};
+}
+bool SheetTable::boolean(std::size_t row, std::size_t col) const { return bits(row, col) != 0; }
+
+std::size_t SheetTable::add_column(std::string label) {
+    labels_.push_back(std::move(label));
+    Column c;
+    c.kinds.assign(rows_, static_cast<std::uint8_t>(CellKind::Empty));
+    c.bits.assign(rows_, 0);
+    columns_.push_back(std::move(c));
+    return columns_.size() - 1;
+}
+
+std::size_t SheetTable::append_row() {
+    for (auto& c : columns_) {
+        c.kinds.push_back(static_cast<std::uint8_t>(CellKind::Empty));
+        c.bits.push_back(0);
+    }
+    return rows_++;
+}
+
+void SheetTable::reserve_rows(std::size_t rows) {
+    for (auto& c : columns_) {
+        c.kinds.reserve(rows);
+        c.bits.reserve(rows);
+    }
+}
+
+void SheetTable::truncate_rows(std::size_t rows) {
+    if (rows >= rows_) return;
+    for (auto& c : columns_) {
+        c.kinds.resize(rows);
+        c.bits.resize(rows);
+    }
+    rows_ = rows;
+}
+
+void SheetTable::set(std::size_t row, std::size_t col, const CellValue& value) {
+    switch (kind_of(value)) {
+        case CellKind::Empty: set_empty(row, col); break;
+        case CellKind::Text: set_text(row, col, std::get<std::string>(value)); break;
+        case CellKind::Whole: set_whole(row, col, std::get<std::int64_t>(value)); break;
+        case CellKind::Decimal: set_decimal(row, col, std::get<double>(value)); break;
+        case CellKind::DateTime: set_datetime(row, col, std::get<DateTime>(value)); break;
+        case CellKind::Boolean: set_boolean(row, col, std::get<bool>(value)); break;
+    }
+}
+
+void SheetTable::set_text(std::size_t row, std::size_t col, std::string_view text) {
+    set_text_id(row, col, strings_.add(text));
+}
+void SheetTable::set_text_id(std::size_t row, std::size_t col, StringPool::Id id) { put(row, col, CellKind::Text, id); }
+void SheetTable::set_whole(std::size_t row, std::size_t col, std::int64_t v) {
+    put(row, col, CellKind::Whole, static_cast<std::uint64_t>(v));
+}
+void SheetTable::set_decimal(std::size_t row, std::size_t col, double v) {
+    put(row, col, CellKind::Decimal, std::bit_cast<std::uint64_t>(v));
+}
+void SheetTable::set_datetime(std::size_t row, std::size_t col, DateTime v) {
+    put(row, col, CellKind::DateTime, std::bit_cast<std::uint64_t>(v.days));
+}
+void SheetTable::set_boolean(std::size_t row, std::size_t col, bool v) { put(row, col, CellKind::Boolean, v ? 1 : 0); }
+void SheetTable::set_empty(std::size_t row, std::size_t col) { put(row, col, CellKind::Empty, 0); }
+
+void SheetTable::shrink_to_fit() {
+    for (auto& c : columns_) {
+        c.kinds.shrink_to_fit();
+        c.bits.shrink_to_fit();
+    }
+    strings_.shrink_to_fit();
+}
+
+std::size_t SheetTable::memory_bytes() const {
+    std::size_t n = strings_.byte_size() + strings_.size() * sizeof(std::uint64_t);
+    for (const auto& c : columns_) n += c.kinds.capacity() + c.bits.capacity() * sizeof(std::uint64_t);
+    return n;
+}
+
+bool operator==(const SheetTable& a, const SheetTable& b) {
+    if (a.labels() != b.labels() || a.row_count() != b.row_count()) return false;
+    for (std::size_t c = 0; c < a.column_count(); ++c) {
+        for (std::size_t r = 0; r < a.row_count(); ++r) {
+            if (a.value(r, c) != b.value(r, c)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace brelvo

@@ -1,0 +1,94 @@
+#pragma once
+// The in-memory table of one sheet: labelled columns, rows in sheet order,
+// each cell with its own type.
+//
+// Storage is by column and compact: per cell one kind byte and one 8-byte
+// payload (the number, the boolean, or the id of a text in the table's
+// StringPool). Shared strings are stored once, however many cells use them.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "workbook/cell_value.hpp"
+#include "workbook/string_pool.hpp"
+#include "workbook/table_view.hpp"
+
+namespace brelvo {
+
+class SheetTable final : public TableView {
+public:
+    SheetTable() = default;
+
+    // ---- shape -------------------------------------------------------------
+    std::size_t row_count() const override { return rows_; }
+    std::size_t column_count() const override { return columns_.size(); }
+    std::string_view column_label(std::size_t col) const override { return labels_[col]; }
+    const std::vector<std::string>& labels() const { return labels_; }
+    const std::string& label(std::size_t col) const { return labels_[col]; }
+    /// Index of the column whose label is exactly `label` (case-sensitive).
+    std::optional<std::size_t> column_index(std::string_view label) const;
+
+    // ---- cells (row and col must be in range) ---------------------------------
+    CellKind kind(std::size_t row, std::size_t col) const override {
+        return static_cast<CellKind>(columns_[col].kinds[row]);
+    }
+    /// The text of a Text cell; the view lives as long as the table.
+    std::string_view text(std::size_t row, std::size_t col) const override;
+    std::int64_t whole(std::size_t row, std::size_t col) const override;
+    double decimal(std::size_t row, std::size_t col) const override;
+    DateTime datetime(std::size_t row, std::size_t col) const override;
+    bool boolean(std::size_t row, std::size_t col) const override;
+
+    // ---- building -------------------------------------------------------------
+    /// Appends a column with `label`; existing rows get an empty cell in it.
+    std::size_t add_column(std::string label);
+    /// Renames column `col` in place.
+    void rename_column(std::size_t col, std::string label) { labels_[col] = std::move(label); }
+    /// Appends a row of empty cells and returns its index.
+    std::size_t append_row();
+    void reserve_rows(std::size_t rows);
+    /// Sets one cell. A text is copied into the table's pool.
+    void set(std::size_t row, std::size_t col, const CellValue& value);
+    void set_text(std::size_t row, std::size_t col, std::string_view text);
+    /// Sets a Text cell to a text already in `strings()` (no copy).
+    void set_text_id(std::size_t row, std::size_t col, StringPool::Id id);
+    void set_whole(std::size_t row, std::size_t col, std::int64_t v);
+    void set_decimal(std::size_t row, std::size_t col, double v);
+    void set_datetime(std::size_t row, std::size_t col, DateTime v);
+    void set_boolean(std::size_t row, std::size_t col, bool v);
+    void set_empty(std::size_t row, std::size_t col);
+    /// Drops trailing rows so that `rows` remain.
+    void truncate_rows(std::size_t rows);
+
+    StringPool& strings() { return strings_; }
+    const StringPool& strings() const { return strings_; }
+
+    /// Releases spare capacity once a table is complete.
+    void shrink_to_fit();
+    /// Approximate bytes held (cells and texts), for memory accounting.
+    std::size_t memory_bytes() const;
+
+private:
+    struct Column {
+        std::vector<std::uint8_t> kinds;
+        std::vector<std::uint64_t> bits;
+    };
+    void put(std::size_t row, std::size_t col, CellKind kind, std::uint64_t bits) {
+        columns_[col].kinds[row] = static_cast<std::uint8_t>(kind);
+        columns_[col].bits[row] = bits;
+    }
+    std::uint64_t bits(std::size_t row, std::size_t col) const { return columns_[col].bits[row]; }
+
+    std::vector<std::string> labels_;
+    std::vector<Column> columns_;
+    std::size_t rows_ = 0;
+    StringPool strings_;
+};
+
+/// Cell-by-cell equality of two tables (labels, shape, kinds and values).
+bool operator==(const SheetTable& a, const SheetTable& b);
+
+}  // namespace brelvo

@@ -1,0 +1,46 @@
+#pragma once
+// Read access to a table of typed cells, whether it is stored (SheetTable) or
+// composed on the fly from other tables (a comparison result), so that the
+// writer and the key derivation need no physical copy of a table.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "workbook/cell_value.hpp"
+
+namespace brelvo {
+
+class TableView {
+public:
+    virtual ~TableView() = default;
+    virtual std::size_t row_count() const = 0;
+    virtual std::size_t column_count() const = 0;
+    virtual std::string_view column_label(std::size_t col) const = 0;
+
+    // Cell access; row and col must be in range and the accessor must match kind().
+    virtual CellKind kind(std::size_t row, std::size_t col) const = 0;
+    /// The text of a Text cell; valid as long as the viewed tables live.
+    virtual std::string_view text(std::size_t row, std::size_t col) const = 0;
+    virtual std::int64_t whole(std::size_t row, std::size_t col) const = 0;
+    virtual double decimal(std::size_t row, std::size_t col) const = 0;
+    virtual DateTime datetime(std::size_t row, std::size_t col) const = 0;
+    virtual bool boolean(std::size_t row, std::size_t col) const = 0;
+
+    /// The cell as an owning CellValue (allocates for texts).
+    CellValue value(std::size_t row, std::size_t col) const;
+};
+
+inline CellValue TableView::value(std::size_t row, std::size_t col) const {
+    switch (kind(row, col)) {
+        case CellKind::Empty: return Empty{};
+        case CellKind::Text: return std::string(text(row, col));
+        case CellKind::Whole: return whole(row, col);
+        case CellKind::Decimal: return decimal(row, col);
+        case CellKind::DateTime: return datetime(row, col);
+        case CellKind::Boolean: return boolean(row, col);
+    }
+    return Empty{};
+}
+
+}  // namespace brelvo

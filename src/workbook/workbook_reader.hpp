@@ -1,0 +1,22 @@
+#pragma once
+// Reading workbooks: the two operations the program needs. The format is
+// chosen from the file's content (a zip package is Office Open XML, an OLE2
+// compound file is the older .xls), not from its name.
+
+#include <string>
+#include <vector>
+
+#include "workbook/sheet_table.hpp"
+
+namespace brelvo {
+
+/// The names of the sheets of the workbook at `path`, in workbook order,
+/// exactly as stored. Throws WorkbookError with an Italian message.
+std::vector<std::string> list_sheets(const std::string& path);
+
+/// Reads the sheet named exactly `sheet_name`: its first row gives the column
+/// labels (made unique and textual), the other rows the data, cell by cell
+/// with their own types. Throws WorkbookError with an Italian message.
+SheetTable read_sheet(const std::string& path, const std::string& sheet_name);
+
+}  // namespace brelvo
