@@ -1,0 +1,219 @@
+// Headless benchmark of the comparison job along the program's own code path:
+// the same calls the "Avvia" handler makes, with the initial options (trim
+// and ignore case, keys equal, rows of file 1), timed phase by phase and as a
+// whole, next to the physical floor of inflating and scanning the two
+// worksheet parts.
+//
+//   brelvo_bench FILE1 FILE2 OUT.xlsx [--runs N]
+//
+// Every timed line reads "time <phase> <median s> <min s> <max s>"; memory
+// lines read "mem <what> <KiB>"; other facts "info <what> <value>". The
+// output file is written (and finally removed) at OUT.xlsx.
+//
+// Peak memory is measured in a child process forked before anything is
+// loaded, which lists the sheets, reads both tables, builds and writes the
+// result once, like one session of the program, so that the timing loops
+// cannot inflate the figure.
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "compare/comparison.hpp"
+#include "compare/keys.hpp"
+#include "floor.hpp"
+#include "workbook/failure.hpp"
+#include "workbook/sheet_table.hpp"
+#include "workbook/workbook_reader.hpp"
+#include "workbook/workbook_writer.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Args {
+    std::string file1, file2, out;
+    int runs = 3;
+};
+
+Args parse_args(int argc, char** argv) {
+    Args a;
+    std::vector<std::string> pos;
+    for (int i = 1; i < argc; ++i) {
+        std::string s = argv[i];
+        if (s == "--runs" && i + 1 < argc) {
+            a.runs = std::max(1, std::atoi(argv[++i]));
+        } else {
+            pos.push_back(s);
+        }
+    }
+    if (pos.size() != 3) {
+        std::fprintf(stderr, "usage: %s FILE1 FILE2 OUT.xlsx [--runs N]\n", argv[0]);
+        std::exit(2);
+    }
+    a.file1 = pos[0];
+    a.file2 = pos[1];
+    a.out = pos[2];
+    return a;
+}
+
+double seconds_of(const std::function<void()>& f) {
+    const auto t0 = Clock::now();
+    f();
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// Runs `f` `runs` times and prints the median, min and max wall time.
+void time_phase(const char* name, int runs, const std::function<void()>& f) {
+    std::vector<double> t;
+    for (int i = 0; i < runs; ++i) t.push_back(seconds_of(f));
+    std::sort(t.begin(), t.end());
+    const double median = t.size() % 2 ? t[t.size() / 2] : (t[t.size() / 2 - 1] + t[t.size() / 2]) / 2;
+    std::printf("time %-8s %9.3f %9.3f %9.3f\n", name, median, t.front(), t.back());
+    std::fflush(stdout);
+}
+
+long max_rss_kib(int who) {
+    rusage ru{};
+    getrusage(who, &ru);
+    return ru.ru_maxrss;  // KiB on Linux
+}
+
+int thread_count() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
+    }
+    return -1;
+}
+
+const brelvo::RunSettings kInitialSettings{};  // trim + ignore case, "equal", "matched_file1"
+
+std::string first_sheet(const std::string& path) {
+    const std::vector<std::string> sheets = brelvo::list_sheets(path);
+    if (sheets.empty()) throw brelvo::Failure("no sheets in " + path);
+    return sheets.front();
+}
+
+// One whole job, as a click on "Avvia" after choosing both files does it.
+std::size_t whole_job(const Args& a) {
+    const brelvo::SheetTable t1 = brelvo::read_sheet(a.file1, first_sheet(a.file1));
+    const brelvo::SheetTable t2 = brelvo::read_sheet(a.file2, first_sheet(a.file2));
+    const auto result = brelvo::build_result(t1, t1.label(0), t2, t2.label(0), kInitialSettings);
+    brelvo::write_table(a.out, *result);
+    return result->row_count();
+}
+
+// The memory figure: in a fresh child, both tables loaded and one run done.
+void measure_peak_memory(const Args& a) {
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid < 0) {
+        std::perror("fork");
+        return;
+    }
+    if (pid == 0) {
+        int code = 0;
+        try {
+            std::printf("mem baseline %ld\n", max_rss_kib(RUSAGE_SELF));
+            const brelvo::SheetTable t1 = brelvo::read_sheet(a.file1, first_sheet(a.file1));
+            const brelvo::SheetTable t2 = brelvo::read_sheet(a.file2, first_sheet(a.file2));
+            std::printf("mem loaded %ld\n", max_rss_kib(RUSAGE_SELF));
+            std::printf("mem tables %zu\n", (t1.memory_bytes() + t2.memory_bytes()) / 1024);
+            const auto result = brelvo::build_result(t1, t1.label(0), t2, t2.label(0), kInitialSettings);
+            brelvo::write_table(a.out, *result);
+            std::printf("mem run %ld\n", max_rss_kib(RUSAGE_SELF));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "brelvo_bench: %s\n", e.what());
+            code = 1;
+        }
+        std::fflush(stdout);
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "brelvo_bench: memory run failed\n");
+        std::exit(1);
+    }
+    std::printf("mem peak %ld\n", max_rss_kib(RUSAGE_CHILDREN));
+}
+
+void time_floor(const Args& a) {
+    const std::string e1 = brelvo::bench::first_worksheet_entry(a.file1);
+    const std::string e2 = brelvo::bench::first_worksheet_entry(a.file2);
+    brelvo::bench::FloorScan s1, s2;
+    time_phase("floor1", a.runs, [&] { s1 = brelvo::bench::inflate_and_scan(a.file1, e1); });
+    time_phase("floor2", a.runs, [&] { s2 = brelvo::bench::inflate_and_scan(a.file2, e2); });
+    std::printf("info xml1_bytes %llu\ninfo xml1_tags %llu\ninfo xml2_bytes %llu\n",
+                static_cast<unsigned long long>(s1.xml_bytes), static_cast<unsigned long long>(s1.tags),
+                static_cast<unsigned long long>(s2.xml_bytes));
+}
+
+void time_phases(const Args& a) {
+    std::optional<brelvo::SheetTable> t1, t2;
+    const std::string sheet1 = first_sheet(a.file1), sheet2 = first_sheet(a.file2);
+    time_phase("read1", a.runs, [&] {
+        t1.reset();
+        t1 = brelvo::read_sheet(a.file1, sheet1);
+    });
+    time_phase("read2", a.runs, [&] {
+        t2.reset();
+        t2 = brelvo::read_sheet(a.file2, sheet2);
+    });
+    std::printf("info rows1 %zu\ninfo rows2 %zu\ninfo columns %zu\n", t1->row_count(), t2->row_count(),
+                t1->column_count());
+
+    std::size_t keys = 0;
+    time_phase("keys1", a.runs, [&] {
+        keys = brelvo::_transform_series(*t1, 0, 1, kInitialSettings.file1, kInitialSettings.case_insensitive).size();
+    });
+    time_phase("keys2", a.runs, [&] {
+        keys = brelvo::_transform_series(*t2, 0, 2, kInitialSettings.file2, kInitialSettings.case_insensitive).size();
+    });
+
+    std::unique_ptr<brelvo::ComparisonResult> result;
+    time_phase("build", a.runs, [&] {
+        result.reset();
+        result = brelvo::build_result(*t1, t1->label(0), *t2, t2->label(0), kInitialSettings);
+    });
+    std::printf("info result_rows %zu\n", result->row_count());
+    time_phase("write", a.runs, [&] { brelvo::write_table(a.out, *result); });
+    result.reset();
+    t1.reset();
+    t2.reset();
+
+    std::size_t rows = 0;
+    time_phase("whole", a.runs, [&] { rows = whole_job(a); });
+    std::printf("info whole_rows %zu\n", rows);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Args a = parse_args(argc, argv);
+    try {
+        measure_peak_memory(a);
+        time_floor(a);
+        time_phases(a);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "brelvo_bench: %s\n", e.what());
+        return 1;
+    }
+    std::printf("info threads %d\n", thread_count());
+    std::printf("mem process %ld\n", max_rss_kib(RUSAGE_SELF));
+    std::remove(a.out.c_str());
+    return 0;
+}

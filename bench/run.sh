@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Builds the benchmark, generates the workbook pairs, runs this program's job
+# benchmark and the peer scripts on the same files, and prints a table of
+# medians, peak memory and ratios.
+#
+#   bench/run.sh [--runs N] [--peer-runs N] [--no-peers] [ROWS...]
+#
+# ROWS defaults to "100000 1000000". Pairs are generated once into
+# build/bench-data/ (reused when present); raw outputs go there as well.
+# Installs the peers' packages (Debian python3-pandas, python3-xlsxwriter,
+# time; npm "xlsx" pinned by bench/peers/package-lock.json) when missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+runs=3
+peer_runs=1
+peers=1
+sizes=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --runs) runs="$2"; shift 2 ;;
+    --peer-runs) peer_runs="$2"; shift 2 ;;
+    --no-peers) peers=0; shift ;;
+    -h|--help) sed -n '2,12p' "$0"; exit 0 ;;
+    *) sizes+=("$1"); shift ;;
+  esac
+done
+[ ${#sizes[@]} -gt 0 ] || sizes=(100000 1000000)
+
+data="$root/build/bench-data"
+mkdir -p "$data"
+
+./scripts/install-deps.sh
+if [ "$peers" = 1 ]; then
+  need=()
+  for p in python3-pandas python3-openpyxl python3-xlsxwriter time; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
+  done
+  command -v node >/dev/null || need+=(nodejs)
+  command -v npm >/dev/null || need+=(npm)
+  if [ ${#need[@]} -gt 0 ]; then
+    SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+    $SUDO apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${need[@]}"
+  fi
+  if [ ! -d bench/peers/node_modules/xlsx ]; then
+    (cd bench/peers && npm ci --no-audit --no-fund)
+  fi
+fi
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j2 --target brelvo_bench_gen brelvo_bench
+
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+echo "machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2/1048576}' /proc/meminfo); load average at start: $(load)" \
+  | tee "$data/machine.txt"
+
+# Runs a peer under GNU time; appends its wall time, peak memory and row count.
+run_peer() {  # name rows command...
+  local name="$1" n="$2"; shift 2
+  local out="$data/peer_${name}_${n}.txt"
+  : > "$out"
+  for ((i = 0; i < peer_runs; i++)); do
+    /usr/bin/time -v -o "$data/time.tmp" "$@" "$data/out_${name}_${n}.xlsx" > "$data/stdout.tmp" 2> "$data/stderr.tmp" || {
+      echo "$name failed on $n rows:"; cat "$data/stderr.tmp"; return 1; }
+    awk -F': ' '/Elapsed \(wall clock\)/ {print "wall", $2} /Maximum resident set size/ {print "maxrss", $2}' \
+      "$data/time.tmp" >> "$out"
+    grep '^rows ' "$data/stdout.tmp" >> "$out"
+    sed 's/^/detail /' "$data/stderr.tmp" >> "$out"
+    rm -f "$data/out_${name}_${n}.xlsx"
+  done
+}
+
+for n in "${sizes[@]}"; do
+  f1="$data/pair_${n}_1.xlsx" f2="$data/pair_${n}_2.xlsx"
+  if [ ! -f "$f1" ] || [ ! -f "$f2" ] || [ ! -f "$data/pair_${n}.matches" ]; then
+    echo "generating the $n-row pair..."
+    ./build/bench/brelvo_bench_gen "$n" "$f1.tmp.xlsx" "$f2.tmp.xlsx" > "$data/pair_${n}.matches.tmp"
+    mv "$f1.tmp.xlsx" "$f1"; mv "$f2.tmp.xlsx" "$f2"; mv "$data/pair_${n}.matches.tmp" "$data/pair_${n}.matches"
+  fi
+  echo "brelvo on $n rows ($runs runs)..."
+  ./build/bench/brelvo_bench "$f1" "$f2" "$data/out_brelvo_${n}.xlsx" --runs "$runs" | tee "$data/brelvo_${n}.txt"
+  if [ "$peers" = 1 ]; then
+    echo "pandas + openpyxl on $n rows..."
+    run_peer pandas "$n" /usr/bin/python3 bench/peers/pandas_job.py "$f1" "$f2"
+    echo "SheetJS on $n rows..."
+    run_peer sheetjs "$n" node --max-old-space-size=16384 bench/peers/sheetjs_job.js "$f1" "$f2"
+  fi
+done
+echo "load average at end: $(load)" | tee -a "$data/machine.txt"
+
+/usr/bin/python3 bench/report.py "$data" "$runs" "${sizes[@]}"
