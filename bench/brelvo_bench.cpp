@@ -151,15 +151,25 @@ void measure_peak_memory(const Args& a) {
     std::printf("mem peak %ld\n", max_rss_kib(RUSAGE_CHILDREN));
 }
 
+// The floor of each file: its worksheet part alone, and the worksheet part
+// plus the shared-string part (which a reader must inflate as well).
 void time_floor(const Args& a) {
+    using brelvo::bench::inflate_and_scan;
     const std::string e1 = brelvo::bench::first_worksheet_entry(a.file1);
     const std::string e2 = brelvo::bench::first_worksheet_entry(a.file2);
-    brelvo::bench::FloorScan s1, s2;
-    time_phase("floor1", a.runs, [&] { s1 = brelvo::bench::inflate_and_scan(a.file1, e1); });
-    time_phase("floor2", a.runs, [&] { s2 = brelvo::bench::inflate_and_scan(a.file2, e2); });
-    std::printf("info xml1_bytes %llu\ninfo xml1_tags %llu\ninfo xml2_bytes %llu\n",
-                static_cast<unsigned long long>(s1.xml_bytes), static_cast<unsigned long long>(s1.tags),
-                static_cast<unsigned long long>(s2.xml_bytes));
+    const std::string sst = "xl/sharedStrings.xml";
+    brelvo::bench::FloorScan s1, s2, t1, t2;
+    time_phase("floor1", a.runs, [&] { s1 = inflate_and_scan(a.file1, e1); });
+    time_phase("floor2", a.runs, [&] { s2 = inflate_and_scan(a.file2, e2); });
+    const bool has_sst = brelvo::bench::has_entry(a.file1, sst) && brelvo::bench::has_entry(a.file2, sst);
+    if (has_sst) {
+        time_phase("floor1s", a.runs, [&] { s1 = inflate_and_scan(a.file1, e1); t1 = inflate_and_scan(a.file1, sst); });
+        time_phase("floor2s", a.runs, [&] { s2 = inflate_and_scan(a.file2, e2); t2 = inflate_and_scan(a.file2, sst); });
+    }
+    std::printf("info sheet1_xml_bytes %llu\ninfo sheet2_xml_bytes %llu\ninfo sst1_xml_bytes %llu\n"
+                "info sst2_xml_bytes %llu\n",
+                static_cast<unsigned long long>(s1.xml_bytes), static_cast<unsigned long long>(s2.xml_bytes),
+                static_cast<unsigned long long>(t1.xml_bytes), static_cast<unsigned long long>(t2.xml_bytes));
 }
 
 void time_phases(const Args& a) {

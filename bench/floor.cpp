@@ -48,6 +48,11 @@ std::string first_worksheet_entry(const std::string& path) {
     throw std::runtime_error(path + ": no worksheet part");
 }
 
+bool has_entry(const std::string& path, const std::string& entry) {
+    Zip z = open_zip(path);
+    return zip_name_locate(z.get(), entry.c_str(), 0) >= 0;
+}
+
 FloorScan inflate_and_scan(const std::string& path, const std::string& entry) {
     Zip z = open_zip(path);
     std::unique_ptr<zip_file_t, ZipFileCloser> f(zip_fopen(z.get(), entry.c_str(), 0));

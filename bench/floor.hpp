@@ -18,6 +18,9 @@ struct FloorScan {
 /// "xl/worksheets/" ending in ".xml"). Throws std::runtime_error.
 std::string first_worksheet_entry(const std::string& path);
 
+/// Whether the zip file `path` has an entry named exactly `entry`.
+bool has_entry(const std::string& path, const std::string& entry);
+
 /// Inflates entry `entry` of the zip file `path` with libzip + zlib in 1 MiB
 /// chunks and counts its '<' bytes. Throws std::runtime_error.
 FloorScan inflate_and_scan(const std::string& path, const std::string& entry);

@@ -14,7 +14,7 @@
 // About 31.6% of the rows of file 2 carry a code of file 1, spelled with its
 // own case and spacing, so the "rows of file 1 whose key is in file 2" job
 // keeps about 316,000 of 1,000,000 rows. Everything is a pure function of
-// (SEED, file, row): the same arguments give byte-identical sheets.
+// (SEED, file, row): the same arguments give byte-identical files.
 //
 // Prints "matches N": the exact number of rows of file 1 whose normalised
 // code (trimmed, lower case) occurs in file 2, for cross-checking results.
@@ -99,7 +99,7 @@ std::string code_text(std::uint64_t id, Rng& r) {
     std::string s;
     if (r.chance(0.15)) s.append(r.chance(0.8) ? " " : "  ");
     for (char c : letters) s.push_back(r.chance(0.3) ? static_cast<char>(c - 'A' + 'a') : c);
-    char digits[16];
+    char digits[32];
     std::snprintf(digits, sizeof digits, "-%07llu", static_cast<unsigned long long>(id));
     s.append(digits);
     if (r.chance(0.15)) s.append(r.chance(0.9) ? " " : "\t");
@@ -153,6 +153,10 @@ Sheet open_sheet(const std::string& path) {
     Sheet s{};
     s.book = workbook_new(path.c_str());  // default mode: shared strings
     if (!s.book) throw std::runtime_error("cannot create " + path);
+    // A fixed creation time keeps the files byte-identical between runs.
+    lxw_doc_properties props{};
+    props.created = 1704067200;  // 2024-01-01T00:00:00Z
+    check(workbook_set_properties(s.book, &props), "proprieta");
     s.sheet = workbook_add_worksheet(s.book, "Listino");
     s.date_format = workbook_add_format(s.book);
     format_set_num_format(s.date_format, "dd/mm/yyyy");
