@@ -12,6 +12,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth x11-utils imagemagick fonts-dejavu-core
   python3 python3-openpyxl
+  dpkg-dev desktop-file-utils librsvg2-bin xdotool
 )
 
 missing=()
