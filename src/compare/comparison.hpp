@@ -1,9 +1,30 @@
 #pragma once
-// The comparison run: keys of both files, the condition, the result table in
-// one of three shapes, and its writing.
+// The comparison run: keys of both files, the condition, and the result
+// table in one of three shapes, ready for the writer.
+//
+// A result is a view: it holds the two derived key columns and, per result
+// row, the row of file 1 and/or file 2 it shows, and reads every other cell
+// from the stored tables on demand. No table is copied or changed.
+//
+// Shapes and their columns:
+//   matched_file1 / matched_file2: every column of that file in order, then
+//     `brelvo_processed_key`; the qualifying rows in sheet order.
+//   joined: every column of file 1, then `brelvo_processed_key` (the row's
+//     key, from whichever side the row has), then every column of file 2,
+//     then `_merge` ("both", "left_only" or "right_only"). A label present in
+//     both files gets "_file1" on file 1's side and "_file2" on file 2's
+//     side. Rows: each row of file 1 in sheet order, followed by its partners
+//     in file 2's sheet order (one output row per pair); then the rows of
+//     file 2 without a partner, in sheet order. The cells of a missing side
+//     are empty.
+// Labels are always unique: `brelvo_processed_key` and `_merge` keep their
+// names; any other label that repeats an earlier one (or one of those two)
+// gets "_2", "_3", ... (the first free number) appended.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "compare/keys.hpp"
 #include "workbook/sheet_table.hpp"
@@ -11,14 +32,24 @@
 
 namespace brelvo {
 
-enum class CompareMode { Equal, Different };             // "equal", "different"
+enum class CompareMode { Equal, Different };                   // "equal", "different"
 enum class OutputMode { MatchedFile1, MatchedFile2, Joined };  // "matched_file1", "matched_file2", "joined"
-enum class JoinMode { Left, Right, Inner, Outer };       // "left", "right", "inner", "outer"
+enum class JoinMode { Left, Right, Inner, Outer };             // "left", "right", "inner", "outer"
 
 /// Parse the stored choice texts of the form; unknown texts throw Failure.
 CompareMode parse_compare_mode(const std::string& text);
 OutputMode parse_output_mode(const std::string& text);
 JoinMode parse_join_mode(const std::string& text);
+
+/// The label of the condition in the log: "uguaglianza" or "disuguaglianza".
+const char* condition_label(CompareMode mode);
+
+/// Label of the key column in every result.
+inline constexpr const char* kProcessedKeyLabel = "brelvo_processed_key";
+/// Label of the origin column of a joined result.
+inline constexpr const char* kMergeLabel = "_merge";
+/// Most data rows a worksheet holds below its header row.
+inline constexpr std::size_t kMaxResultRows = 1'048'575;
 
 /// The options of a run, read from the form at the moment of the click.
 struct RunSettings {
@@ -30,23 +61,74 @@ struct RunSettings {
     JoinMode join_mode = JoinMode::Left;
 };
 
-/// The result of a run: a view over the two stored tables and the derived
-/// keys, never a copy of their cells. Its last column (or the one before
-/// `_merge`) is `brelvo_processed_key`.
-class ComparisonResult : public TableView {
+/// The result of a run, as a table the writer can write directly. It refers
+/// to the two tables it was built from, which must outlive it.
+class ComparisonResult final : public TableView {
 public:
-    ~ComparisonResult() override = default;
+    std::size_t row_count() const override { return rows_; }
+    std::size_t column_count() const override { return columns_.size(); }
+    std::string_view column_label(std::size_t col) const override { return columns_[col].label; }
+    CellKind kind(std::size_t row, std::size_t col) const override;
+    std::string_view text(std::size_t row, std::size_t col) const override;
+    std::int64_t whole(std::size_t row, std::size_t col) const override;
+    double decimal(std::size_t row, std::size_t col) const override;
+    DateTime datetime(std::size_t row, std::size_t col) const override;
+    bool boolean(std::size_t row, std::size_t col) const override;
+
+    /// The row of file 1 (or of file 2) that result row `row` shows, or
+    /// KeyIndex::npos-like `kNoRow` when that side is missing.
+    static constexpr std::uint32_t kNoRow = UINT32_MAX;
+    std::uint32_t file1_row(std::size_t row) const { return left_.empty() ? kNoRow : left_[row]; }
+    std::uint32_t file2_row(std::size_t row) const { return right_.empty() ? kNoRow : right_[row]; }
+
+private:
+    enum class Source : std::uint8_t { File1, File2, Key, Merge };
+    struct Column {
+        Source source;
+        std::size_t col;  // column of the source table (File1, File2)
+        std::string label;
+    };
+
+    ComparisonResult(const TableView& table1, KeyColumn keys1, const TableView& table2, KeyColumn keys2)
+        : table1_(&table1), table2_(&table2), keys1_(std::move(keys1)), keys2_(std::move(keys2)) {}
+    std::string_view key(std::size_t row) const;
+    std::string_view merge(std::size_t row) const;
+    /// The source table and its row for a File1/File2 column, table null when the side is missing.
+    std::pair<const TableView*, std::size_t> cell_source(std::size_t row, const Column& c) const;
+
+    const TableView* table1_;
+    const TableView* table2_;
+    KeyColumn keys1_;
+    KeyColumn keys2_;
+    std::vector<std::uint32_t> left_;   // per result row; empty when no row shows file 1
+    std::vector<std::uint32_t> right_;  // per result row; empty when no row shows file 2
+    std::size_t rows_ = 0;
+    std::vector<Column> columns_;
+
+    friend std::unique_ptr<ComparisonResult> build_result(const TableView&, KeyColumn, const TableView&, KeyColumn,
+                                                          const RunSettings&);
 };
 
-/// Builds the result of comparing `table1` (key column `column1`) with
-/// `table2` (key column `column2`). The tables are not changed and must
-/// outlive the result. Throws Failure (rule messages, a join that would not
-/// fit a worksheet).
+/// Builds the result from the keys already derived (keys1 from `table1`,
+/// keys2 from `table2`, one per row). Membership and pairing go through hash
+/// sets of the keys. Before building, the number of result rows is counted
+/// from the key counts; a result with more than kMaxResultRows rows throws
+/// Failure ("Il risultato avrebbe {rows} righe, ...") and nothing is built.
+std::unique_ptr<ComparisonResult> build_result(const TableView& table1, KeyColumn keys1, const TableView& table2,
+                                               KeyColumn keys2, const RunSettings& settings);
+
+/// The whole run on two tables: derives the keys of file 1 (column labelled
+/// `column1`) and then of file 2, and builds the result. A failure in file
+/// 1's rules stops before file 2's keys are derived. Throws what
+/// derive_keys and the other overload throw.
 std::unique_ptr<ComparisonResult> build_result(const SheetTable& table1, const std::string& column1,
                                                const SheetTable& table2, const std::string& column2,
                                                const RunSettings& settings);
 
-/// The label of the condition in the log: "uguaglianza" or "disuguaglianza".
-const char* condition_label(CompareMode mode);
+/// Makes `labels` unique in place: labels equal to one of `reserved` at the
+/// positions in `reserved_positions` keep their text; any other repeated
+/// label gets "_2", "_3", ... (the first number giving a label used nowhere
+/// else) appended, the first occurrence keeping its text.
+void make_labels_unique(std::vector<std::string>& labels, const std::vector<std::size_t>& reserved_positions);
 
 }  // namespace brelvo

@@ -1,12 +1,35 @@
 #pragma once
 // Key derivation: turning the chosen column of one file into the normalised
 // texts that are compared between the two files.
+//
+// The rules of one file run in a fixed order on every key:
+//   1. the cell's text form (_normalize_value);
+//   2. trim leading and trailing white space (strip_spaces);
+//   3. delete every white-space character (remove_internal_spaces);
+//   4. lower case (lowercase), then upper case (uppercase): with both on the
+//      key ends in upper case;
+//   5. lower case when the shared case_insensitive is on and neither case
+//      option of the file is;
+//   6. one regular-expression substitution (regex_enabled), applied to the
+//      keys as the steps above left them, so with case_insensitive on the
+//      pattern sees lower-case keys.
+// White space is Unicode white space (see white_space.hpp). Case mapping is
+// ICU's full, locale-independent mapping ("ß" upper-cases to "SS").
+//
+// The pattern is PCRE2 (Perl syntax) in UTF and Unicode-property mode,
+// case-sensitive unless it says (?i). Every non-overlapping match, left to
+// right, is replaced by the replacement text, which understands $1 or ${1}
+// (a numbered group), ${name} (a named group), $0 or $& (the whole match) and
+// $$ (a dollar sign); a backslash is an ordinary character there. An unset
+// group gives "". Each match is bounded in effort, so a pattern with runaway
+// backtracking fails with a message instead of hanging.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "workbook/cell_value.hpp"
+#include "workbook/sheet_table.hpp"
 #include "workbook/string_pool.hpp"
 #include "workbook/table_view.hpp"
 
@@ -19,14 +42,16 @@ struct KeyOptions {
     bool uppercase = false;
     bool remove_internal_spaces = false;
     bool regex_enabled = false;
-    std::string regex_pattern;
-    std::string regex_repl;
+    std::string regex_pattern;  ///< used as typed, never trimmed
+    std::string regex_repl;     ///< empty deletes the matches
 };
 
 /// One key per row, in row order, stored compactly (key i has id i).
 class KeyColumn {
 public:
     std::size_t size() const { return keys_.size(); }
+    /// The key of `row`; the view lives as long as the column (and is not
+    /// invalidated by moving the column).
     std::string_view operator[](std::size_t row) const { return keys_.get(static_cast<StringPool::Id>(row)); }
     void push_back(std::string_view key) { keys_.add(key); }
     void reserve(std::size_t keys, std::size_t bytes) { keys_.reserve(keys, bytes); }
@@ -37,17 +62,33 @@ private:
 
 /// The text form of one cell: "" for an empty cell, a text unchanged, a
 /// whole number as its digits, a decimal in its shortest round-trip form, a
-/// date-time as "YYYY-MM-DD HH:MM:SS", a boolean as "TRUE" or "FALSE".
+/// date-time as "YYYY-MM-DD HH:MM:SS" (".ffffff" added only for sub-second
+/// digits), a boolean as "TRUE" or "FALSE". It is the shared text form of
+/// workbook/cell_text.hpp, so the same value gives the same key in both files.
 std::string _normalize_value(const CellValue& value);
 /// The same for a cell of a table, without building a CellValue; appends to `out`.
 void _normalize_cell(const TableView& table, std::size_t row, std::size_t col, std::string& out);
 
 /// Derives the keys of column `col` of `table` for file `file_num` (1 or 2)
-/// with `options` and the shared `case_insensitive`. Throws RuleError with the
-/// fixed Italian messages for an empty or invalid pattern (checked once,
-/// before any substitution, even with no rows), and Failure for a
-/// substitution the engine cannot complete.
+/// with `options` and the shared `case_insensitive`. Throws RuleError:
+///   - "Regex File {n} abilitata ma pattern non valorizzato." for an enabled
+///     regex with an empty pattern;
+///   - "Regex File {n} non valida: {reason}" when the pattern does not
+///     compile, reason being PCRE2's own text and the character offset
+///     ("missing closing parenthesis at offset 3");
+///   both checked once, before any key is derived, even with no rows;
+///   - "Regex File {n}: ..." (an Italian sentence) when a match exceeds the
+///     effort bound (runaway backtracking);
+///   - PCRE2's own message, without a prefix, for any other substitution
+///     failure (a replacement naming a group that does not exist...).
+/// On failure no keys are returned; the table is never changed.
 KeyColumn _transform_series(const TableView& table, std::size_t col, int file_num, const KeyOptions& options,
                             bool case_insensitive);
+
+/// The same for the column labelled exactly `column` (case-sensitive).
+/// Throws ValidationError with the validation message of a missing column
+/// ("La colonna scelta per il File {n} non esiste nel foglio selezionato.").
+KeyColumn derive_keys(const SheetTable& table, const std::string& column, int file_num, const KeyOptions& options,
+                      bool case_insensitive);
 
 }  // namespace brelvo

@@ -7,8 +7,18 @@
 
 namespace brelvo {
 
-/// "Anteprima valori elaborati:" with the first ten keys of each file under
-/// the headings naming the chosen columns, lines joined by single line feeds.
+/// How many keys of each file the preview lists.
+inline constexpr std::size_t kPreviewKeys = 10;
+
+/// The preview's lines joined by single line feeds (no final line feed):
+///   "Anteprima valori elaborati:"
+///   ""
+///   "File 1 / colonna '{column1_name}':"
+///   "  - {key}"            for each of the first ten keys of file 1
+///   ""
+///   "File 2 / colonna '{column2_name}':"
+///   "  - {key}"            for each of the first ten keys of file 2
+/// Keys and names are inserted as they are (the text is shown, never evaluated).
 std::string build_preview_text(const std::string& column1_name, const KeyColumn& keys1,
                                const std::string& column2_name, const KeyColumn& keys2);
 

@@ -1,0 +1,278 @@
+#include "compare/comparison.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+#include <unordered_set>
+
+#include "compare/key_index.hpp"
+#include "workbook/failure.hpp"
+
+namespace brelvo {
+namespace {
+
+constexpr std::uint32_t kNone = ComparisonResult::kNoRow;
+
+// Which rows of a join survive the condition's filter on `_merge`. Under
+// equality only the pairs ("both") remain, whatever the join kind; under
+// inequality the pairs go and the join kind decides which unpartnered rows
+// there were to keep.
+struct JoinSelection {
+    bool pairs, left_only, right_only;
+};
+JoinSelection join_selection(CompareMode condition, JoinMode kind) {
+    if (condition == CompareMode::Equal) return {true, false, false};
+    return {false, kind == JoinMode::Left || kind == JoinMode::Outer,
+            kind == JoinMode::Right || kind == JoinMode::Outer};
+}
+
+void check_fits_worksheet(std::uint64_t rows) {
+    if (rows <= kMaxResultRows) return;
+    throw Failure("Il risultato avrebbe " + std::to_string(rows) + " righe, più delle " +
+                  std::to_string(kMaxResultRows) +
+                  " che un foglio Excel può contenere. Succede quando molte righe hanno la stessa chiave (o la chiave "
+                  "vuota) in entrambi i file: rivedi le colonne di confronto o le regole delle chiavi.");
+}
+
+std::vector<std::string> labels_of(const TableView& t) {
+    std::vector<std::string> labels;
+    labels.reserve(t.column_count());
+    for (std::size_t c = 0; c < t.column_count(); ++c) labels.emplace_back(t.column_label(c));
+    return labels;
+}
+
+}  // namespace
+
+// ---- parsing and labels --------------------------------------------------------
+
+CompareMode parse_compare_mode(const std::string& text) {
+    if (text == "equal") return CompareMode::Equal;
+    if (text == "different") return CompareMode::Different;
+    throw Failure("Condizione di confronto sconosciuta: " + text);
+}
+
+OutputMode parse_output_mode(const std::string& text) {
+    if (text == "matched_file1") return OutputMode::MatchedFile1;
+    if (text == "matched_file2") return OutputMode::MatchedFile2;
+    if (text == "joined") return OutputMode::Joined;
+    throw Failure("Tipo di output sconosciuto: " + text);
+}
+
+JoinMode parse_join_mode(const std::string& text) {
+    if (text == "left") return JoinMode::Left;
+    if (text == "right") return JoinMode::Right;
+    if (text == "inner") return JoinMode::Inner;
+    if (text == "outer") return JoinMode::Outer;
+    throw Failure("Tipo di join sconosciuto: " + text);
+}
+
+const char* condition_label(CompareMode mode) {
+    return mode == CompareMode::Equal ? "uguaglianza" : "disuguaglianza";
+}
+
+void make_labels_unique(std::vector<std::string>& labels, const std::vector<std::size_t>& reserved_positions) {
+    std::vector<bool> fixed(labels.size(), false);
+    std::unordered_set<std::string> used;
+    for (std::size_t p : reserved_positions) {
+        fixed[p] = true;
+        used.insert(labels[p]);
+    }
+    // A new name must not take a label that a later column holds as it is.
+    const std::unordered_set<std::string> wanted(labels.begin(), labels.end());
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (fixed[i]) continue;
+        if (used.insert(labels[i]).second) continue;
+        for (std::size_t k = 2;; ++k) {
+            std::string candidate = labels[i] + "_" + std::to_string(k);
+            if (!used.contains(candidate) && !wanted.contains(candidate)) {
+                labels[i] = std::move(candidate);
+                used.insert(labels[i]);
+                break;
+            }
+        }
+    }
+}
+
+// ---- the result view -------------------------------------------------------------
+
+std::string_view ComparisonResult::key(std::size_t row) const {
+    const std::uint32_t l = file1_row(row);
+    return l != kNone ? keys1_[l] : keys2_[file2_row(row)];
+}
+
+std::string_view ComparisonResult::merge(std::size_t row) const {
+    if (file1_row(row) == kNone) return "right_only";
+    if (file2_row(row) == kNone) return "left_only";
+    return "both";
+}
+
+std::pair<const TableView*, std::size_t> ComparisonResult::cell_source(std::size_t row, const Column& c) const {
+    const std::uint32_t r = c.source == Source::File1 ? file1_row(row) : file2_row(row);
+    if (r == kNone) return {nullptr, 0};
+    return {c.source == Source::File1 ? table1_ : table2_, r};
+}
+
+CellKind ComparisonResult::kind(std::size_t row, std::size_t col) const {
+    const Column& c = columns_[col];
+    if (c.source == Source::Key || c.source == Source::Merge) return CellKind::Text;
+    const auto [table, r] = cell_source(row, c);
+    return table ? table->kind(r, c.col) : CellKind::Empty;
+}
+
+std::string_view ComparisonResult::text(std::size_t row, std::size_t col) const {
+    const Column& c = columns_[col];
+    if (c.source == Source::Key) return key(row);
+    if (c.source == Source::Merge) return merge(row);
+    const auto [table, r] = cell_source(row, c);
+    return table->text(r, c.col);
+}
+
+std::int64_t ComparisonResult::whole(std::size_t row, std::size_t col) const {
+    const auto [table, r] = cell_source(row, columns_[col]);
+    return table->whole(r, columns_[col].col);
+}
+double ComparisonResult::decimal(std::size_t row, std::size_t col) const {
+    const auto [table, r] = cell_source(row, columns_[col]);
+    return table->decimal(r, columns_[col].col);
+}
+DateTime ComparisonResult::datetime(std::size_t row, std::size_t col) const {
+    const auto [table, r] = cell_source(row, columns_[col]);
+    return table->datetime(r, columns_[col].col);
+}
+bool ComparisonResult::boolean(std::size_t row, std::size_t col) const {
+    const auto [table, r] = cell_source(row, columns_[col]);
+    return table->boolean(r, columns_[col].col);
+}
+
+// ---- building -----------------------------------------------------------------------
+
+std::unique_ptr<ComparisonResult> build_result(const TableView& table1, KeyColumn keys1, const TableView& table2,
+                                               KeyColumn keys2, const RunSettings& settings) {
+    if (keys1.size() != table1.row_count() || keys2.size() != table2.row_count()) {
+        throw std::invalid_argument("build_result: one key per table row is required");
+    }
+    std::unique_ptr<ComparisonResult> result(
+        new ComparisonResult(table1, std::move(keys1), table2, std::move(keys2)));
+    ComparisonResult& res = *result;
+    const KeyColumn& k1 = res.keys1_;
+    const KeyColumn& k2 = res.keys2_;
+    const bool equal = settings.compare_mode == CompareMode::Equal;
+    using Source = ComparisonResult::Source;
+    std::vector<std::string> labels;
+    std::vector<std::size_t> reserved;
+
+    if (settings.output_mode != OutputMode::Joined) {
+        // Rows of one file whose key is (or is not) among the other file's keys.
+        const bool first = settings.output_mode == OutputMode::MatchedFile1;
+        const TableView& own = first ? table1 : table2;
+        const KeyColumn& own_keys = first ? k1 : k2;
+        const KeyIndex other(first ? k2 : k1);
+        std::vector<std::uint32_t> rows;
+        for (std::size_t r = 0; r < own_keys.size(); ++r) {
+            if (other.contains(own_keys[r]) == equal) rows.push_back(static_cast<std::uint32_t>(r));
+        }
+        check_fits_worksheet(rows.size());
+        res.rows_ = rows.size();
+        (first ? res.left_ : res.right_) = std::move(rows);
+        labels = labels_of(own);
+        for (std::size_t c = 0; c < own.column_count(); ++c) {
+            res.columns_.push_back({first ? Source::File1 : Source::File2, c, {}});
+        }
+        reserved.push_back(labels.size());
+        labels.emplace_back(kProcessedKeyLabel);
+        res.columns_.push_back({Source::Key, 0, {}});
+    } else {
+        // Hash join: file 2's rows grouped by key, each group in sheet order.
+        const KeyIndex index2(k2);
+        const std::uint32_t groups = index2.group_count();
+        std::vector<std::uint32_t> group_start(static_cast<std::size_t>(groups) + 1, 0);
+        for (std::size_t r = 0; r < k2.size(); ++r) ++group_start[index2.group_of_row(r) + 1];
+        for (std::uint32_t g = 0; g < groups; ++g) group_start[g + 1] += group_start[g];
+        std::vector<std::uint32_t> group_rows(k2.size());
+        {
+            std::vector<std::uint32_t> fill(group_start.begin(), group_start.end() - 1);
+            for (std::size_t r = 0; r < k2.size(); ++r) group_rows[fill[index2.group_of_row(r)]++] = static_cast<std::uint32_t>(r);
+        }
+
+        // Count first: a join can grow as the product of repeated keys.
+        std::vector<std::uint32_t> partner_group(k1.size());
+        std::vector<bool> group_paired(groups, false);
+        std::uint64_t pairs = 0, left_only = 0, right_only = 0;
+        for (std::size_t r = 0; r < k1.size(); ++r) {
+            const std::uint32_t g = index2.find(k1[r]);
+            partner_group[r] = g;
+            if (g == KeyIndex::npos) {
+                ++left_only;
+            } else {
+                pairs += group_start[g + 1] - group_start[g];
+                group_paired[g] = true;
+            }
+        }
+        for (std::uint32_t g = 0; g < groups; ++g) {
+            if (!group_paired[g]) right_only += group_start[g + 1] - group_start[g];
+        }
+        const JoinSelection keep = join_selection(settings.compare_mode, settings.join_mode);
+        const std::uint64_t total = (keep.pairs ? pairs : 0) + (keep.left_only ? left_only : 0) +
+                                    (keep.right_only ? right_only : 0);
+        check_fits_worksheet(total);
+
+        res.left_.reserve(total);
+        res.right_.reserve(total);
+        for (std::size_t r = 0; r < k1.size(); ++r) {
+            const std::uint32_t g = partner_group[r];
+            if (g == KeyIndex::npos) {
+                if (keep.left_only) {
+                    res.left_.push_back(static_cast<std::uint32_t>(r));
+                    res.right_.push_back(kNone);
+                }
+            } else if (keep.pairs) {
+                for (std::uint32_t i = group_start[g]; i < group_start[g + 1]; ++i) {
+                    res.left_.push_back(static_cast<std::uint32_t>(r));
+                    res.right_.push_back(group_rows[i]);
+                }
+            }
+        }
+        if (keep.right_only) {
+            for (std::size_t r = 0; r < k2.size(); ++r) {
+                if (!group_paired[index2.group_of_row(r)]) {
+                    res.left_.push_back(kNone);
+                    res.right_.push_back(static_cast<std::uint32_t>(r));
+                }
+            }
+        }
+        res.rows_ = res.left_.size();
+
+        // Columns: file 1, the key, file 2, the origin.
+        const std::vector<std::string> labels1 = labels_of(table1);
+        const std::vector<std::string> labels2 = labels_of(table2);
+        const std::unordered_set<std::string> set1(labels1.begin(), labels1.end());
+        const std::unordered_set<std::string> set2(labels2.begin(), labels2.end());
+        for (std::size_t c = 0; c < labels1.size(); ++c) {
+            labels.push_back(set2.contains(labels1[c]) ? labels1[c] + "_file1" : labels1[c]);
+            res.columns_.push_back({Source::File1, c, {}});
+        }
+        reserved.push_back(labels.size());
+        labels.emplace_back(kProcessedKeyLabel);
+        res.columns_.push_back({Source::Key, 0, {}});
+        for (std::size_t c = 0; c < labels2.size(); ++c) {
+            labels.push_back(set1.contains(labels2[c]) ? labels2[c] + "_file2" : labels2[c]);
+            res.columns_.push_back({Source::File2, c, {}});
+        }
+        reserved.push_back(labels.size());
+        labels.emplace_back(kMergeLabel);
+        res.columns_.push_back({Source::Merge, 0, {}});
+    }
+
+    make_labels_unique(labels, reserved);
+    for (std::size_t c = 0; c < labels.size(); ++c) res.columns_[c].label = std::move(labels[c]);
+    return result;
+}
+
+std::unique_ptr<ComparisonResult> build_result(const SheetTable& table1, const std::string& column1,
+                                               const SheetTable& table2, const std::string& column2,
+                                               const RunSettings& settings) {
+    KeyColumn keys1 = derive_keys(table1, column1, 1, settings.file1, settings.case_insensitive);
+    KeyColumn keys2 = derive_keys(table2, column2, 2, settings.file2, settings.case_insensitive);
+    return build_result(table1, std::move(keys1), table2, std::move(keys2), settings);
+}
+
+}  // namespace brelvo

@@ -1,0 +1,42 @@
+#pragma once
+// The distinct keys of one key column, each numbered as a group (0, 1, ...
+// in order of first appearance), with hashed look-up of any key. It is the
+// key set of a run and the hash side of its join.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "compare/keys.hpp"
+
+namespace brelvo {
+
+class KeyIndex {
+public:
+    static constexpr std::uint32_t npos = UINT32_MAX;
+
+    /// Indexes every key of `keys`, which must outlive the index.
+    explicit KeyIndex(const KeyColumn& keys);
+
+    /// Number of distinct keys.
+    std::uint32_t group_count() const { return static_cast<std::uint32_t>(first_row_.size()); }
+    /// The group of the key of `row` of the indexed column.
+    std::uint32_t group_of_row(std::size_t row) const { return group_of_row_[row]; }
+    /// The group of `key`, or npos when the column does not hold it.
+    std::uint32_t find(std::string_view key) const;
+    bool contains(std::string_view key) const { return find(key) != npos; }
+
+private:
+    struct Slot {
+        std::uint32_t group = npos;
+        std::uint32_t hash = 0;
+    };
+    std::size_t slot_of(std::string_view key, std::uint32_t hash) const;
+
+    const KeyColumn& keys_;
+    std::vector<Slot> slots_;  // open addressing, linear probing, at most half full
+    std::vector<std::uint32_t> first_row_;
+    std::vector<std::uint32_t> group_of_row_;
+};
+
+}  // namespace brelvo

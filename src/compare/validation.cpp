@@ -1,0 +1,64 @@
+#include "compare/validation.hpp"
+
+#include <filesystem>
+#include <system_error>
+
+#include "compare/white_space.hpp"
+#include "workbook/failure.hpp"
+
+namespace brelvo {
+namespace fs = std::filesystem;
+namespace {
+
+bool has_label(const SheetTable& table, const std::string& label) { return table.column_index(label).has_value(); }
+
+// The file a path names, as far as it can be resolved: symbolic links and
+// "." / ".." of the existing part are resolved, the rest is normalised.
+fs::path resolved(const fs::path& p) {
+    std::error_code ec;
+    fs::path r = fs::weakly_canonical(p, ec);
+    if (!ec) return r;
+    r = fs::absolute(p, ec);
+    return ec ? p.lexically_normal() : r.lexically_normal();
+}
+
+bool same_file(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec) && !ec) return true;  // both exist: same inode (hard links included)
+    return resolved(a) == resolved(b);
+}
+
+}  // namespace
+
+void _validate(const ValidationInput& form) {
+    if (!form.df1) throw ValidationError("Carica il File Excel 1.");
+    if (!form.df2) throw ValidationError("Carica il File Excel 2.");
+    if (form.column1_name.empty()) throw ValidationError("Seleziona la colonna di confronto del File 1.");
+    if (form.column2_name.empty()) throw ValidationError("Seleziona la colonna di confronto del File 2.");
+    if (!has_label(*form.df1, form.column1_name)) {
+        throw ValidationError("La colonna scelta per il File 1 non esiste nel foglio selezionato.");
+    }
+    if (!has_label(*form.df2, form.column2_name)) {
+        throw ValidationError("La colonna scelta per il File 2 non esiste nel foglio selezionato.");
+    }
+    if (trim_white_space(form.output_path).empty()) {
+        throw ValidationError("Seleziona il percorso del file Excel di output.");
+    }
+}
+
+void check_output_not_source(const std::string& output_path, const std::string& source_path1,
+                             const std::string& source_path2) {
+    const fs::path output{std::string(trim_white_space(output_path))};
+    if (output.empty()) return;
+    const std::string* sources[] = {&source_path1, &source_path2};
+    for (int n = 1; n <= 2; ++n) {
+        const std::string_view source = trim_white_space(*sources[n - 1]);
+        if (source.empty()) continue;
+        if (same_file(output, fs::path{std::string(source)})) {
+            throw ValidationError("Il percorso di output coincide con il File Excel " + std::to_string(n) +
+                                  ": scegli un altro file, per non sovrascrivere il file di origine.");
+        }
+    }
+}
+
+}  // namespace brelvo

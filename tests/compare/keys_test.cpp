@@ -1,0 +1,209 @@
+#include "compare/keys.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "compare/test_tables.hpp"
+#include "workbook/cell_text.hpp"
+#include "workbook/failure.hpp"
+
+namespace brelvo {
+namespace {
+
+using testing::column_table;
+using testing::text;
+
+// Option letters: s strip, w remove all white space, l lower, u upper,
+// i case_insensitive, r regex (pattern and replacement from the case).
+struct Case {
+    const char* options;
+    CellValue input;
+    const char* expected;
+    const char* pattern = "";
+    const char* repl = "";
+};
+
+KeyOptions options_of(const Case& c, bool& case_insensitive) {
+    const std::string o = c.options;
+    KeyOptions k;
+    k.strip_spaces = o.find('s') != std::string::npos;
+    k.remove_internal_spaces = o.find('w') != std::string::npos;
+    k.lowercase = o.find('l') != std::string::npos;
+    k.uppercase = o.find('u') != std::string::npos;
+    k.regex_enabled = o.find('r') != std::string::npos;
+    k.regex_pattern = c.pattern;
+    k.regex_repl = c.repl;
+    case_insensitive = o.find('i') != std::string::npos;
+    return k;
+}
+
+std::string key_of(const Case& c) {
+    bool ci = false;
+    const KeyOptions k = options_of(c, ci);
+    const KeyColumn keys = _transform_series(column_table({c.input}), 0, 1, k, ci);
+    EXPECT_EQ(keys.size(), 1u);
+    return std::string(keys[0]);
+}
+
+TEST(KeyDerivation, EachRuleAloneAndTheRulesThatInteract) {
+    const Case cases[] = {
+        // the initial options (strip + ignore case), alone and with space removal
+        {"si", text(" AB 12 "), "ab 12"},
+        {"swi", text(" AB 12 "), "ab12"},
+        {"", text(" AB 12 "), " AB 12 "},
+        {"s", text(" AB 12 "), "AB 12"},
+        {"w", text("\tA B\r\n"), "AB"},  // removal also takes the ends
+        // Unicode white space: no-break, figure, narrow no-break, ideographic,
+        // line separator, NEL; internal ones survive a trim
+        {"s", text("\u00A0\u2007AB\u202F\u3000"), "AB"},
+        {"s", text("A\u00A0B"), "A\u00A0B"},
+        {"w", text("A\u00A0B\u2028C\u0085D\u3000E"), "ABCDE"},
+        {"s", text("\u200BA"), "\u200BA"},  // zero-width space is not white space
+        // case, ICU's full mapping
+        {"l", text("ÀBÇ"), "àbç"},
+        {"u", text("straße"), "STRASSE"},
+        {"lu", text("aBc"), "ABC"},
+        {"lu", text("straße"), "STRASSE"},
+        {"iu", text("abc"), "ABC"},   // explicit upper wins over ignore case
+        {"il", text("ABC"), "abc"},
+        {"i", text("ÉCOLE"), "école"},
+        {"", text("ÉCOLE"), "ÉCOLE"},
+        {"l", text("İ"), "i\u0307"},  // root locale: dotted capital I keeps its dot as a combining mark
+        {"u", text("ı"), "I"},
+        // the regular expression runs after the case steps
+        {"sir", text("IT-042 b"), "042", "[^0-9]", ""},  // the panel's example
+        {"ir", text("AbC"), "abc", "[A-Z]", "#"},
+        {"r", text("AbC"), "#b#", "[A-Z]", "#"},
+        {"ur", text("ab1"), "##1", "(?i)[a-z]", "#"},
+        {"r", text("École"), "_cole", "(?i)é", "_"},
+        {"ir", text("AB-12"), "12/ab", "([a-z]+)-(\\d+)", "$2/$1"},
+        {"r", text("a1b22"), "a<1>b<22>", "(?<n>\\d+)", "<${n}>"},
+        {"r", text("x"), "$0", "x", "$$0"},
+        {"r", text("a"), "\\n", "a", "\\n"},  // backslash is literal in the replacement
+        {"r", text("ab"), "b", "(x)?a", "$1"},     // an unset group gives ""
+        {"r", text("abc"), "-a-b-c-", "x*", "-"},  // empty matches, left to right
+        {"r", text("a\u00A0b"), "a_b", "\\s", "_"},  // \s is Unicode-aware
+        {"r", text("١٢3"), "###", "\\d", "#"},      // so is \d (Arabic-Indic digits)
+        // empty cells stay "" unless the pattern matches the empty text
+        {"swi", Empty{}, ""},
+        {"sir", Empty{}, "", "[^0-9]", ""},
+        {"r", Empty{}, "VUOTO", "^$", "VUOTO"},
+        // other cell types go through their text form first
+        {"si", std::int64_t{42}, "42"},
+        {"si", 42.5, "42.5"},
+        {"si", true, "true"},
+        {"s", true, "TRUE"},
+        {"sir", from_civil(2024, 3, 1), "20240301000000", "\\D", ""},
+        // bytes that are not UTF-8 are kept and never crash the engine
+        {"swi", text("A\xff B"), "a\xff" "b"},
+        {"ur", text("a\xff" "1"), "\xff" "1", "[A-Z]", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(key_of(c), c.expected) << "options '" << c.options << "' pattern '" << c.pattern << "' input '"
+                                          << cell_text(c.input) << "'";
+    }
+}
+
+TEST(KeyDerivation, KeysKeepRowOrderAndLength) {
+    const SheetTable t = column_table({text(" B "), Empty{}, text("a"), std::int64_t{3}});
+    const KeyColumn keys = _transform_series(t, 0, 1, KeyOptions{}, true);
+    ASSERT_EQ(keys.size(), 4u);
+    EXPECT_EQ(keys[0], "b");
+    EXPECT_EQ(keys[1], "");
+    EXPECT_EQ(keys[2], "a");
+    EXPECT_EQ(keys[3], "3");
+}
+
+struct FailureCase {
+    int file_num;
+    const char* pattern;
+    const char* repl;
+    std::vector<CellValue> rows;
+    const char* message;
+};
+
+TEST(KeyDerivation, RegexFailuresCarryTheirMessages) {
+    const FailureCase cases[] = {
+        {1, "", "", {}, "Regex File 1 abilitata ma pattern non valorizzato."},
+        {2, "", "", {text("a")}, "Regex File 2 abilitata ma pattern non valorizzato."},
+        {1, "(ab", "", {}, "Regex File 1 non valida: missing closing parenthesis at offset 3"},
+        {2, "é[", "", {text("a")}, "Regex File 2 non valida: missing terminating ] for character class at offset 2"},
+        // a replacement the engine rejects: its own message, no prefix
+        {1, "a", "$5", {text("b"), text("a")}, "unknown substring"},
+    };
+    for (const auto& c : cases) {
+        KeyOptions o;
+        o.regex_enabled = true;
+        o.regex_pattern = c.pattern;
+        o.regex_repl = c.repl;
+        try {
+            _transform_series(column_table(c.rows), 0, c.file_num, o, true);
+            ADD_FAILURE() << "no failure for pattern '" << c.pattern << "'";
+        } catch (const RuleError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+}
+
+TEST(KeyDerivation, AReplacementErrorNeedsAMatchToSurface) {
+    KeyOptions o;
+    o.regex_enabled = true;
+    o.regex_pattern = "a";
+    o.regex_repl = "$5";
+    const KeyColumn keys = _transform_series(column_table({text("b")}), 0, 1, o, true);
+    EXPECT_EQ(keys[0], "b");
+}
+
+TEST(KeyDerivation, RunawayBacktrackingFailsFast) {
+    std::vector<CellValue> rows(2000, text("ok"));
+    rows.push_back(std::string(5000, 'a') + "b");
+    rows.push_back(std::string(40, 'a') + "b");
+    KeyOptions o;
+    o.regex_enabled = true;
+    o.regex_pattern = "(a+)+$";
+    const SheetTable t = column_table(rows);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        _transform_series(t, 0, 1, o, false);
+        ADD_FAILURE() << "runaway pattern did not fail";
+    } catch (const RuleError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Regex File 1: il pattern richiede troppi tentativi sul valore della riga 2001", 0), 0u)
+            << e.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+TEST(KeyDerivation, DeriveKeysFindsTheColumnByExactLabel) {
+    const SheetTable t = testing::make_table({"Codice", "codice"}, {{text("X"), text("y")}});
+    EXPECT_EQ(derive_keys(t, "codice", 2, KeyOptions{}, false)[0], "y");
+    try {
+        derive_keys(t, "Codice ", 2, KeyOptions{}, false);
+        ADD_FAILURE();
+    } catch (const ValidationError& e) {
+        EXPECT_STREQ(e.what(), "La colonna scelta per il File 2 non esiste nel foglio selezionato.");
+    }
+}
+
+TEST(NormalizeValue, OneFixedTextPerValue) {
+    EXPECT_EQ(_normalize_value(Empty{}), "");
+    EXPECT_EQ(_normalize_value(text(" Ab ")), " Ab ");
+    EXPECT_EQ(_normalize_value(std::int64_t{42}), "42");
+    EXPECT_EQ(_normalize_value(std::int64_t{-7}), "-7");
+    EXPECT_EQ(_normalize_value(std::int64_t{12345678901234}), "12345678901234");
+    EXPECT_EQ(_normalize_value(42.5), "42.5");
+    EXPECT_EQ(_normalize_value(0.1), "0.1");
+    EXPECT_EQ(_normalize_value(from_civil(2021, 1, 1, 8, 30)), "2021-01-01 08:30:00");
+    EXPECT_EQ(_normalize_value(true), "TRUE");
+    EXPECT_EQ(_normalize_value(false), "FALSE");
+    // the table form agrees with the value form
+    const SheetTable t = column_table({std::int64_t{7}, 0.25, from_civil(2000, 2, 29), false});
+    for (std::size_t r = 0; r < t.row_count(); ++r) {
+        std::string s;
+        _normalize_cell(t, r, 0, s);
+        EXPECT_EQ(s, _normalize_value(t.value(r, 0)));
+    }
+}
+
+}  // namespace
+}  // namespace brelvo
