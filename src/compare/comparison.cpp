@@ -82,7 +82,7 @@ void make_labels_unique(std::vector<std::string>& labels, const std::vector<std:
         if (fixed[i]) continue;
         if (used.insert(labels[i]).second) continue;
         for (std::size_t k = 2;; ++k) {
-            std::string candidate = labels[i] + "_" + std::to_string(k);
+            std::string candidate = labels[i] + " (" + std::to_string(k) + ")";
             if (!used.contains(candidate) && !wanted.contains(candidate)) {
                 labels[i] = std::move(candidate);
                 used.insert(labels[i]);

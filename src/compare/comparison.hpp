@@ -19,7 +19,8 @@
 //     are empty.
 // Labels are always unique: `brelvo_processed_key` and `_merge` keep their
 // names; any other label that repeats an earlier one (or one of those two)
-// gets "_2", "_3", ... (the first free number) appended.
+// gets " (2)", " (3)", ... (the first free number) appended, as repeated
+// header labels do when a sheet is read.
 
 #include <cstdint>
 #include <memory>
@@ -127,8 +128,8 @@ std::unique_ptr<ComparisonResult> build_result(const SheetTable& table1, const s
 
 /// Makes `labels` unique in place: labels equal to one of `reserved` at the
 /// positions in `reserved_positions` keep their text; any other repeated
-/// label gets "_2", "_3", ... (the first number giving a label used nowhere
-/// else) appended, the first occurrence keeping its text.
+/// label gets " (2)", " (3)", ... (the first number giving a label used
+/// nowhere else) appended, the first occurrence keeping its text.
 void make_labels_unique(std::vector<std::string>& labels, const std::vector<std::size_t>& reserved_positions);
 
 }  // namespace brelvo

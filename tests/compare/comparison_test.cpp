@@ -1,0 +1,246 @@
+#include "compare/comparison.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "compare/test_tables.hpp"
+#include "workbook/cell_text.hpp"
+#include "workbook/failure.hpp"
+
+namespace brelvo {
+namespace {
+
+using testing::make_table;
+using testing::text;
+
+// File 1 and file 2 share the label "Codice" (the key column of both);
+// keys repeat on both sides ("a1"), are empty on both sides, and the whole
+// number 7 of file 1 meets the text "7" of file 2.
+//   keys1: a1 a1 "" b2 7        keys2: a1 c3 "" a1 7 ""
+SheetTable file1() {
+    return make_table({"Codice", "Nome", "Prezzo"}, {
+                                                        {text("A1"), text("alfa"), std::int64_t{10}},
+                                                        {text(" a1 "), text("alfa bis"), 10.5},
+                                                        {Empty{}, text("vuoto"), true},
+                                                        {text("B2"), text("beta"), from_civil(2024, 1, 31)},
+                                                        {std::int64_t{7}, text("sette"), Empty{}},
+                                                    });
+}
+SheetTable file2() {
+    return make_table({"Codice", "Qta"}, {
+                                             {text("a1"), std::int64_t{1}},
+                                             {text("C3"), std::int64_t{3}},
+                                             {Empty{}, 2.5},
+                                             {text("A1 "), std::int64_t{4}},
+                                             {text("7"), false},
+                                             {Empty{}, Empty{}},
+                                         });
+}
+
+constexpr int N = -1;  // no row on that side
+struct Pair {
+    int left, right;
+};
+struct Expectation {
+    const char* output;
+    const char* condition;
+    const char* join;
+    std::vector<Pair> rows;
+};
+
+const std::vector<std::string> kMatched1Labels = {"Codice", "Nome", "Prezzo", "brelvo_processed_key"};
+const std::vector<std::string> kMatched2Labels = {"Codice", "Qta", "brelvo_processed_key"};
+const std::vector<std::string> kJoinedLabels = {"Codice_file1", "Nome", "Prezzo", "brelvo_processed_key",
+                                                "Codice_file2", "Qta",  "_merge"};
+
+std::vector<std::string> labels_of(const TableView& t) {
+    std::vector<std::string> l;
+    for (std::size_t c = 0; c < t.column_count(); ++c) l.emplace_back(t.column_label(c));
+    return l;
+}
+
+RunSettings settings_for(const char* output, const char* condition, const char* join) {
+    RunSettings s;
+    s.output_mode = parse_output_mode(output);
+    s.compare_mode = parse_compare_mode(condition);
+    s.join_mode = parse_join_mode(join);
+    return s;  // initial key options: strip and ignore case
+}
+
+// Checks every cell of `result` against the source rows it should show.
+void expect_rows(const TableView& result, const SheetTable& t1, const SheetTable& t2, const KeyColumn& k1,
+                 const KeyColumn& k2, const std::vector<Pair>& rows, bool joined, bool file1) {
+    ASSERT_EQ(result.row_count(), rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const Pair p = rows[r];
+        std::size_t col = 0;
+        auto expect_side = [&](const SheetTable& t, int row) {
+            for (std::size_t c = 0; c < t.column_count(); ++c, ++col) {
+                const CellValue want = row == N ? CellValue{Empty{}} : t.value(static_cast<std::size_t>(row), c);
+                EXPECT_EQ(result.value(r, col), want) << "row " << r << " column " << result.column_label(col);
+            }
+        };
+        const std::string key(p.left != N ? k1[static_cast<std::size_t>(p.left)] : k2[static_cast<std::size_t>(p.right)]);
+        if (!joined) {
+            expect_side(file1 ? t1 : t2, file1 ? p.left : p.right);
+            EXPECT_EQ(result.value(r, col), CellValue{key});
+            continue;
+        }
+        expect_side(t1, p.left);
+        EXPECT_EQ(result.value(r, col++), CellValue{key});
+        expect_side(t2, p.right);
+        const char* merge = p.left == N ? "right_only" : p.right == N ? "left_only" : "both";
+        EXPECT_EQ(result.value(r, col), CellValue{std::string(merge)}) << "row " << r;
+    }
+}
+
+TEST(ComparisonRun, EveryShapeConditionAndJoinKind) {
+    const std::vector<Pair> pairs = {{0, 0}, {0, 3}, {1, 0}, {1, 3}, {2, 2}, {2, 5}, {4, 4}};
+    const std::vector<Expectation> table = {
+        {"matched_file1", "equal", "left", {{0, N}, {1, N}, {2, N}, {4, N}}},
+        {"matched_file1", "different", "left", {{3, N}}},
+        {"matched_file2", "equal", "left", {{N, 0}, {N, 2}, {N, 3}, {N, 4}, {N, 5}}},
+        {"matched_file2", "different", "left", {{N, 1}}},
+        {"joined", "equal", "left", pairs},
+        {"joined", "equal", "right", pairs},
+        {"joined", "equal", "inner", pairs},
+        {"joined", "equal", "outer", pairs},
+        {"joined", "different", "left", {{3, N}}},
+        {"joined", "different", "right", {{N, 1}}},
+        {"joined", "different", "inner", {}},
+        {"joined", "different", "outer", {{3, N}, {N, 1}}},
+    };
+    const SheetTable t1 = file1();
+    const SheetTable t2 = file2();
+    const KeyColumn k1 = derive_keys(t1, "Codice", 1, KeyOptions{}, true);
+    const KeyColumn k2 = derive_keys(t2, "Codice", 2, KeyOptions{}, true);
+    for (const auto& e : table) {
+        SCOPED_TRACE(std::string(e.output) + " " + e.condition + " " + e.join);
+        const auto result = build_result(t1, "Codice", t2, "Codice", settings_for(e.output, e.condition, e.join));
+        const bool joined = std::string(e.output) == "joined";
+        const bool first = std::string(e.output) == "matched_file1";
+        EXPECT_EQ(labels_of(*result), joined ? kJoinedLabels : first ? kMatched1Labels : kMatched2Labels);
+        expect_rows(*result, t1, t2, k1, k2, e.rows, joined, first);
+    }
+    // matched shapes under other join kinds are the same rows
+    for (const char* join : {"right", "inner", "outer"}) {
+        EXPECT_EQ(build_result(t1, "Codice", t2, "Codice", settings_for("matched_file1", "equal", join))->row_count(), 4u);
+    }
+}
+
+TEST(ComparisonRun, CellsKeepTheirTypesInTheResult) {
+    const SheetTable t1 = file1();
+    const SheetTable t2 = file2();
+    const auto r = build_result(t1, "Codice", t2, "Codice", settings_for("joined", "equal", "inner"));
+    // last pair: file 1's whole number 7 meets file 2's text "7"
+    EXPECT_EQ(r->value(6, 0), CellValue{std::int64_t{7}});
+    EXPECT_EQ(r->value(6, 3), CellValue{std::string("7")});
+    EXPECT_EQ(r->value(6, 4), CellValue{std::string("7")});
+    EXPECT_EQ(r->value(6, 5), CellValue{false});
+    EXPECT_EQ(r->kind(6, 2), CellKind::Empty);
+    EXPECT_EQ(r->value(2, 2), CellValue{10.5});
+    EXPECT_EQ(r->value(4, 2), CellValue{true});
+    EXPECT_EQ(r->value(4, 3), CellValue{std::string("")});  // empty keys pair with each other
+    EXPECT_EQ(r->value(4, 5), CellValue{2.5});
+    EXPECT_EQ(r->value(5, 5), CellValue{Empty{}});
+}
+
+TEST(ComparisonRun, TwoTimesThreeRepeatedKeysGiveSixRowsInPairOrder) {
+    const SheetTable t1 = make_table({"K", "A"}, {{text("k"), text("L0")}, {text("x"), text("L1")}, {text("K"), text("L2")}});
+    const SheetTable t2 = make_table({"K", "B"}, {{text("k "), text("R0")}, {text("k"), text("R1")}, {text("y"), text("R2")},
+                                                  {text("k"), text("R3")}});
+    const auto r = build_result(t1, "K", t2, "K", settings_for("joined", "equal", "outer"));
+    const char* expected[][2] = {{"L0", "R0"}, {"L0", "R1"}, {"L0", "R3"}, {"L2", "R0"}, {"L2", "R1"}, {"L2", "R3"}};
+    ASSERT_EQ(r->row_count(), 6u);
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(r->text(i, 1), expected[i][0]);
+        EXPECT_EQ(r->text(i, 4), expected[i][1]);
+        EXPECT_EQ(r->text(i, 2), "k");
+    }
+}
+
+TEST(ComparisonRun, AJoinTooBigForAWorksheetIsRefusedBeforeBuilding) {
+    // 1025 x 1023 pairs of the empty key fill a worksheet exactly; one more row on the right does not fit.
+    const SheetTable left = testing::column_table(std::vector<CellValue>(1025, Empty{}));
+    const SheetTable fits = testing::column_table(std::vector<CellValue>(1023, Empty{}));
+    const SheetTable too_big = testing::column_table(std::vector<CellValue>(1024, Empty{}));
+    EXPECT_EQ(build_result(left, "K", fits, "K", settings_for("joined", "equal", "inner"))->row_count(), kMaxResultRows);
+    try {
+        build_result(left, "K", too_big, "K", settings_for("joined", "equal", "left"));
+        ADD_FAILURE() << "an oversized join was built";
+    } catch (const Failure& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Il risultato avrebbe 1049600 righe, più delle 1048575 che un foglio", 0), 0u)
+            << e.what();
+    }
+    // under inequality the pairs are dropped, so the same tables give no rows and no refusal
+    EXPECT_EQ(build_result(left, "K", too_big, "K", settings_for("joined", "different", "outer"))->row_count(), 0u);
+}
+
+TEST(ComparisonRun, LabelsStayUnique) {
+    const SheetTable t1 = make_table({"Codice", "Codice_file1", "brelvo_processed_key", "_merge"},
+                                     {{text("a"), text("b"), text("c"), text("d")}});
+    const SheetTable t2 = make_table({"Codice", "_merge", "Codice_file2 (2)"}, {{text("a"), text("e"), text("f")}});
+    const auto joined = build_result(t1, "Codice", t2, "Codice", settings_for("joined", "equal", "left"));
+    EXPECT_EQ(labels_of(*joined), (std::vector<std::string>{"Codice_file1", "Codice_file1 (2)", "brelvo_processed_key (2)",
+                                                            "_merge_file1", "brelvo_processed_key", "Codice_file2",
+                                                            "_merge_file2", "Codice_file2 (2)", "_merge"}));
+    EXPECT_EQ(joined->text(0, 1), "b");  // the renamed column keeps its own cells
+    EXPECT_EQ(joined->text(0, 2), "c");
+    EXPECT_EQ(joined->text(0, 4), "a");
+    const auto matched = build_result(t1, "Codice", t2, "Codice", settings_for("matched_file1", "equal", "left"));
+    EXPECT_EQ(labels_of(*matched), (std::vector<std::string>{"Codice", "Codice_file1", "brelvo_processed_key (2)", "_merge",
+                                                             "brelvo_processed_key"}));
+}
+
+TEST(ComparisonRun, LabelRenamingAvoidsEveryExistingLabel) {
+    std::vector<std::string> labels = {"A", "A", "A (2)", "K", "A"};
+    make_labels_unique(labels, {3});
+    EXPECT_EQ(labels, (std::vector<std::string>{"A", "A (3)", "A (2)", "K", "A (4)"}));
+    std::vector<std::string> reserved = {"K", "x", "K"};
+    make_labels_unique(reserved, {2});
+    EXPECT_EQ(reserved, (std::vector<std::string>{"K (2)", "x", "K"}));
+}
+
+TEST(ComparisonRun, FileOneRuleFailureStopsBeforeFileTwo) {
+    const SheetTable t = testing::column_table({});
+    RunSettings s;
+    s.file1.regex_enabled = true;
+    s.file2.regex_enabled = true;
+    s.file2.regex_pattern = "(";
+    try {
+        build_result(t, "K", t, "K", s);
+        ADD_FAILURE();
+    } catch (const RuleError& e) {
+        EXPECT_STREQ(e.what(), "Regex File 1 abilitata ma pattern non valorizzato.");
+    }
+    s.file1.regex_pattern = "x";
+    try {
+        build_result(t, "K", t, "K", s);
+        ADD_FAILURE();
+    } catch (const RuleError& e) {
+        EXPECT_STREQ(e.what(), "Regex File 2 non valida: missing closing parenthesis at offset 1");
+    }
+}
+
+TEST(ComparisonRun, CaseRulesOfEachFileDecideTheMatch) {
+    // file 1 upper case, file 2 no case option, ignore case on: "abc" and "ABC" no longer meet
+    const SheetTable t1 = testing::column_table({text("abc")});
+    const SheetTable t2 = testing::column_table({text("ABC")});
+    RunSettings s;
+    s.file1.uppercase = true;
+    EXPECT_EQ(build_result(t1, "K", t2, "K", s)->row_count(), 0u);
+    s.file1.uppercase = false;
+    EXPECT_EQ(build_result(t1, "K", t2, "K", s)->row_count(), 1u);
+}
+
+TEST(ComparisonRun, ParsesTheStoredChoicesAndLabelsTheCondition) {
+    EXPECT_STREQ(condition_label(CompareMode::Equal), "uguaglianza");
+    EXPECT_STREQ(condition_label(CompareMode::Different), "disuguaglianza");
+    EXPECT_THROW(parse_output_mode("joined "), Failure);
+    EXPECT_THROW(parse_join_mode("full"), Failure);
+    EXPECT_THROW(parse_compare_mode("Equal"), Failure);
+}
+
+}  // namespace
+}  // namespace brelvo

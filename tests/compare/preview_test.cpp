@@ -1,0 +1,48 @@
+#include "compare/preview.hpp"
+
+#include <gtest/gtest.h>
+
+#include "compare/test_tables.hpp"
+
+namespace brelvo {
+namespace {
+
+KeyColumn keys_of(std::initializer_list<const char*> keys) {
+    KeyColumn k;
+    for (const char* s : keys) k.push_back(s);
+    return k;
+}
+
+TEST(PreviewText, ListsAtMostTenKeysPerFileUnderTheirHeadings) {
+    const struct {
+        KeyColumn keys1, keys2;
+        const char* text;
+    } cases[] = {
+        {keys_of({"a", "b"}), keys_of({"x"}),
+         "Anteprima valori elaborati:\n\nFile 1 / colonna 'Codice':\n  - a\n  - b\n\n"
+         "File 2 / colonna 'ID [x] $y':\n  - x"},
+        // repeated and empty keys are listed as they occur; only the first ten
+        {keys_of({"k", "", "k", "1", "2", "3", "4", "5", "6", "7", "eleventh", "twelfth"}), keys_of({}),
+         "Anteprima valori elaborati:\n\nFile 1 / colonna 'Codice':\n  - k\n  - \n  - k\n  - 1\n  - 2\n  - 3\n"
+         "  - 4\n  - 5\n  - 6\n  - 7\n\nFile 2 / colonna 'ID [x] $y':"},
+        {keys_of({}), keys_of({"{\\", "\xF0\x9F\x98\x80"}),
+         "Anteprima valori elaborati:\n\nFile 1 / colonna 'Codice':\n\n"
+         "File 2 / colonna 'ID [x] $y':\n  - {\\\n  - \xF0\x9F\x98\x80"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(build_preview_text("Codice", c.keys1, "ID [x] $y", c.keys2), c.text);
+}
+
+TEST(PreviewText, ShowsTheKeysTheRulesProduce) {
+    const SheetTable t = testing::column_table({testing::text(" IT-042 b "), Empty{}, std::int64_t{7}});
+    KeyOptions o;
+    const KeyColumn plain = _transform_series(t, 0, 1, o, true);
+    o.regex_enabled = true;
+    o.regex_pattern = "[^0-9]";
+    const KeyColumn digits = _transform_series(t, 0, 2, o, true);
+    EXPECT_EQ(build_preview_text("K", plain, "K", digits),
+              "Anteprima valori elaborati:\n\nFile 1 / colonna 'K':\n  - it-042 b\n  - \n  - 7\n\n"
+              "File 2 / colonna 'K':\n  - 042\n  - \n  - 7");
+}
+
+}  // namespace
+}  // namespace brelvo

@@ -1,0 +1,116 @@
+#include "compare/validation.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "compare/test_tables.hpp"
+#include "workbook/failure.hpp"
+
+namespace brelvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string validation_message(const ValidationInput& form) {
+    try {
+        _validate(form);
+        return "";
+    } catch (const ValidationError& e) {
+        return e.what();
+    }
+}
+
+TEST(Validation, ChecksRunInOrderAndTheFirstFailureWins) {
+    const SheetTable t1 = testing::make_table({"Codice", "Nome"}, {});
+    const SheetTable t2 = testing::make_table({"ID"}, {});
+    const struct {
+        ValidationInput form;
+        const char* message;
+    } cases[] = {
+        {{nullptr, nullptr, "", "", ""}, "Carica il File Excel 1."},
+        {{&t1, nullptr, "", "", ""}, "Carica il File Excel 2."},
+        {{&t1, &t2, "", "", ""}, "Seleziona la colonna di confronto del File 1."},
+        {{&t1, &t2, "Nope", "", ""}, "Seleziona la colonna di confronto del File 2."},
+        {{&t1, &t2, "Nope", "Nope", ""}, "La colonna scelta per il File 1 non esiste nel foglio selezionato."},
+        {{&t1, &t2, "codice", "ID", "out.xlsx"}, "La colonna scelta per il File 1 non esiste nel foglio selezionato."},
+        {{&t1, &t2, " Codice", "ID", "out.xlsx"}, "La colonna scelta per il File 1 non esiste nel foglio selezionato."},
+        {{&t1, &t2, "Nome", "Nope", ""}, "La colonna scelta per il File 2 non esiste nel foglio selezionato."},
+        {{&t1, &t2, "Nome", "ID", ""}, "Seleziona il percorso del file Excel di output."},
+        {{&t1, &t2, "Nome", "ID", " \t\u00A0\u3000"}, "Seleziona il percorso del file Excel di output."},
+        {{&t1, &t2, "Nome", "ID", " out.xlsx "}, ""},
+        {{&t1, &t1, "Codice", "Codice", "out.xlsx"}, ""},  // the same sheet for both files is allowed
+    };
+    for (const auto& c : cases) EXPECT_EQ(validation_message(c.form), c.message);
+}
+
+class OutputNotSource : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("brelvo_output_guard_" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "sub");
+        source_ = (dir_ / "prezzi.xlsx").string();
+        std::ofstream(source_) << "x";
+        std::ofstream(dir_ / "altro.xlsx") << "y";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string refusal(const std::string& output, const std::string& s1, const std::string& s2) {
+        try {
+            check_output_not_source(output, s1, s2);
+            return "";
+        } catch (const ValidationError& e) {
+            return e.what();
+        }
+    }
+
+    fs::path dir_;
+    std::string source_;
+};
+
+TEST_F(OutputNotSource, SameFileUnderAnySpellingIsRefused) {
+    fs::create_symlink(source_, dir_ / "link.xlsx");
+    fs::create_hard_link(source_, dir_ / "hard.xlsx");
+    fs::create_directory_symlink(dir_, dir_ / "dirlink");
+    const std::string d = dir_.string();
+    const std::string refused1 =
+        "Il percorso di output coincide con il File Excel 1: scegli un altro file, per non sovrascrivere il file di "
+        "origine.";
+    const std::string refused2 =
+        "Il percorso di output coincide con il File Excel 2: scegli un altro file, per non sovrascrivere il file di "
+        "origine.";
+    const struct {
+        std::string output, source1, source2, message;
+    } cases[] = {
+        {source_, source_, "", refused1},
+        {"  " + source_ + " ", source_, "", refused1},
+        {d + "/./sub/../prezzi.xlsx", source_, "", refused1},
+        {d + "/link.xlsx", source_, "", refused1},
+        {d + "/hard.xlsx", source_, "", refused1},
+        {d + "/dirlink/prezzi.xlsx", source_, "", refused1},
+        {source_, d + "/altro.xlsx", " " + source_ + " ", refused2},
+        // allowed: another file, a new file, the same name in another folder
+        {d + "/altro.xlsx", source_, source_, ""},
+        {d + "/nuovo.xlsx", source_, source_, ""},
+        {d + "/sub/prezzi.xlsx", source_, "", ""},
+        {source_, "", "", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(refusal(c.output, c.source1, c.source2), c.message) << c.output;
+}
+
+TEST_F(OutputNotSource, RelativeSpellingIsResolvedAgainstTheWorkingFolder) {
+    const fs::path old = fs::current_path();
+    fs::current_path(dir_);
+    const std::string message = refusal("./prezzi.xlsx", source_, "");
+    const std::string other = refusal("sub/../prezzi.xlsx", "", "prezzi.xlsx");
+    fs::current_path(old);
+    EXPECT_NE(message.find("File Excel 1"), std::string::npos) << message;
+    EXPECT_NE(other.find("File Excel 2"), std::string::npos) << other;
+}
+
+}  // namespace
+}  // namespace brelvo
