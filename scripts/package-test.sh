@@ -40,8 +40,19 @@ deb=$(realpath "${debs[0]}")
 step "Checking the package's control data and contents"
 dpkg-deb -I "$deb"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libtk8.6 libtcl8.6 libxlsxwriter libzip libpcre2-8 libicu libfreexl libexpat; do
-  grep -q "$lib" <<<"$depends" || fail "Depends does not name $lib: $depends"
+# Every shared library the executable needs must come from a package that
+# Depends names, and the libraries the program is built on must be among them.
+extracted=$(mktemp -d)
+dpkg-deb -x "$deb" "$extracted"
+needed=$(readelf -d "$extracted/usr/bin/$PACKAGE" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+rm -rf "$extracted"
+for lib in $needed; do
+  owner=$(dpkg -S "*/$lib" 2>/dev/null | grep -v -- '-dev' | head -n1 | cut -d: -f1)
+  [ -n "$owner" ] || fail "no installed package provides $lib"
+  grep -qE "(^|, )$owner( |,|$)" <<<"$depends" || fail "Depends does not name $owner (for $lib): $depends"
+done
+for pkg in libtk8.6 libxlsxwriter libzip libpcre2-8 libicu; do
+  grep -q "$pkg" <<<"$depends" || fail "Depends does not name $pkg: $depends"
 done
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 expected=(./usr/bin/$PACKAGE ./usr/share/applications/$PACKAGE.desktop
