@@ -6,6 +6,13 @@
 //
 //   brelvo_bench FILE1 FILE2 OUT.xlsx [--runs N]
 //
+// Phases: floor1/floor2 (worksheet part inflated and scanned), floor1s/
+// floor2s (the same plus the shared-string part), read1/read2
+// (read_sheet), keys1/keys2 (_transform_series), build (build_result from
+// derived keys), run (keys of both files and the result, as after a click),
+// write (write_table of the result), whole (list sheets, read both, run,
+// write).
+//
 // Every timed line reads "time <phase> <median s> <min s> <max s>"; memory
 // lines read "mem <what> <KiB>"; other facts "info <what> <value>". The
 // output file is written (and finally removed) at OUT.xlsx.
@@ -74,10 +81,15 @@ double seconds_of(const std::function<void()>& f) {
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-// Runs `f` `runs` times and prints the median, min and max wall time.
-void time_phase(const char* name, int runs, const std::function<void()>& f) {
+// Runs `f` `runs` times, each after an untimed `setup`, and prints the
+// median, min and max wall time.
+void time_phase(const char* name, int runs, const std::function<void()>& f,
+                const std::function<void()>& setup = [] {}) {
     std::vector<double> t;
-    for (int i = 0; i < runs; ++i) t.push_back(seconds_of(f));
+    for (int i = 0; i < runs; ++i) {
+        setup();
+        t.push_back(seconds_of(f));
+    }
     std::sort(t.begin(), t.end());
     const double median = t.size() % 2 ? t[t.size() / 2] : (t[t.size() / 2 - 1] + t[t.size() / 2]) / 2;
     std::printf("time %-8s %9.3f %9.3f %9.3f\n", name, median, t.front(), t.back());
@@ -186,16 +198,30 @@ void time_phases(const Args& a) {
     std::printf("info rows1 %zu\ninfo rows2 %zu\ninfo columns %zu\n", t1->row_count(), t2->row_count(),
                 t1->column_count());
 
-    std::size_t keys = 0;
+    brelvo::KeyColumn keys1, keys2;
     time_phase("keys1", a.runs, [&] {
-        keys = brelvo::_transform_series(*t1, 0, 1, kInitialSettings.file1, kInitialSettings.case_insensitive).size();
+        keys1 = brelvo::_transform_series(*t1, 0, 1, kInitialSettings.file1, kInitialSettings.case_insensitive);
     });
     time_phase("keys2", a.runs, [&] {
-        keys = brelvo::_transform_series(*t2, 0, 2, kInitialSettings.file2, kInitialSettings.case_insensitive).size();
+        keys2 = brelvo::_transform_series(*t2, 0, 2, kInitialSettings.file2, kInitialSettings.case_insensitive);
     });
 
+    // Building from keys already derived (the key columns are consumed, so
+    // each run gets fresh copies, untimed).
     std::unique_ptr<brelvo::ComparisonResult> result;
-    time_phase("build", a.runs, [&] {
+    brelvo::KeyColumn k1, k2;
+    time_phase(
+        "build", a.runs,
+        [&] { result = brelvo::build_result(*t1, std::move(k1), *t2, std::move(k2), kInitialSettings); },
+        [&] {
+            result.reset();
+            k1 = keys1;
+            k2 = keys2;
+        });
+    keys1 = brelvo::KeyColumn();
+    keys2 = brelvo::KeyColumn();
+    // The run as the handler does it after reading: both keys, then the result.
+    time_phase("run", a.runs, [&] {
         result.reset();
         result = brelvo::build_result(*t1, t1->label(0), *t2, t2->label(0), kInitialSettings);
     });
