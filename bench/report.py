@@ -84,9 +84,10 @@ def main():
         pandas = parse_peer(os.path.join(data, f"peer_pandas_{n}.txt"))
         sheetjs = parse_peer(os.path.join(data, f"peer_sheetjs_{n}.txt"))
         floor = t["floor1"] + t["floor2"]
+        floors = t["floor1s"] + t["floor2s"] if "floor1s" in t and "floor2s" in t else None
         cols.append({
             "n": int(n), "t": t, "m": m, "info": info, "expected": expected,
-            "pandas": pandas, "sheetjs": sheetjs, "floor": floor,
+            "pandas": pandas, "sheetjs": sheetjs, "floor": floor, "floors": floors,
         })
 
     header = "| | " + " | ".join(f"{c['n']:,} rows" for c in cols) + " |"
@@ -99,11 +100,14 @@ def main():
 
     row("floor: inflate + scan worksheet 1", lambda c: fmt_s(c["t"]["floor1"]))
     row("floor: both worksheets", lambda c: fmt_s(c["floor"]))
+    row("floor: worksheet 1 + its shared strings", lambda c: fmt_s(c["t"].get("floor1s")))
+    row("floor: both worksheets + shared strings", lambda c: fmt_s(c["floors"]))
     row("read file 1 (`read_sheet`)", lambda c: fmt_s(c["t"]["read1"]))
     row("read file 2", lambda c: fmt_s(c["t"]["read2"]))
     row("keys file 1 (`_transform_series`)", lambda c: fmt_s(c["t"]["keys1"]))
     row("keys file 2", lambda c: fmt_s(c["t"]["keys2"]))
-    row("build result (`build_result`)", lambda c: fmt_s(c["t"]["build"]))
+    row("build result from the keys (`build_result`)", lambda c: fmt_s(c["t"]["build"]))
+    row("keys of both + result, as after a click", lambda c: fmt_s(c["t"]["run"]))
     row("write result (`write_table`)", lambda c: fmt_s(c["t"]["write"]))
     row("**whole job, Brelvo**", lambda c: "**" + fmt_s(c["t"]["whole"]) + "**")
     row("whole job, pandas + openpyxl", lambda c: fmt_s(c["pandas"] and c["pandas"]["wall"]))
@@ -117,13 +121,16 @@ def main():
     row("SheetJS time / Brelvo (target ≥ 30×)",
         lambda c: fmt_x(ratio(c["sheetjs"] and c["sheetjs"]["wall"], c["t"]["whole"])))
     row("Brelvo whole / floor of both (target ≤ 3×)", lambda c: fmt_x(ratio(c["t"]["whole"], c["floor"])))
+    row("Brelvo whole / floor incl. shared strings", lambda c: fmt_x(ratio(c["t"]["whole"], c["floors"])))
     row("read file 1 / its floor (target ≤ 2×)", lambda c: fmt_x(ratio(c["t"]["read1"], c["t"]["floor1"])))
+    row("read file 1 / floor incl. shared strings",
+        lambda c: fmt_x(ratio(c["t"]["read1"], c["t"].get("floor1s"))))
     row("Brelvo peak / pandas peak (target ≤ 0.5)",
         lambda c: "–" if not c["pandas"] else f"{c['m']['peak'] / c['pandas']['rss']:.2f}")
     row("result rows (expected)", lambda c: f"{int(c['info']['result_rows']):,} ({c['expected']:,})")
 
     print()
-    print(f"Brelvo: median of {runs} runs; peers: median of "
+    print(f"Brelvo: median of {runs} run(s); peers: median of "
           f"{max([c['pandas']['runs'] for c in cols if c['pandas']] or [0])} run(s).")
     problems = []
     for c in cols:
