@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "compare/test_tables.hpp"
+#include "compare/white_space.hpp"
 #include "workbook/cell_text.hpp"
 #include "workbook/failure.hpp"
 
@@ -202,6 +203,55 @@ TEST(NormalizeValue, OneFixedTextPerValue) {
         std::string s;
         _normalize_cell(t, r, 0, s);
         EXPECT_EQ(s, _normalize_value(t.value(r, 0)));
+    }
+}
+
+}  // namespace
+}  // namespace brelvo
+
+namespace brelvo {
+namespace {
+
+// Random keys built from awkward pieces (Unicode spaces, letters whose case
+// mapping changes length, bytes that are not UTF-8) under every combination
+// of the space and case rules: the rules never crash, no white space is left
+// where it was removed or trimmed, and applying the chain to its own output
+// changes nothing.
+TEST(KeyDerivation, RulesHoldOnRandomAwkwardKeys) {
+    const char* pieces[] = {"a", "Z", " ", "\t", "\u00A0", "\u3000", "\u2028", "ß", "İ", "ı", "Σ", "ǅ", "ﬃ",
+                            "\xff", "\xc3", "\xe2\x82", "7", "-", "\U0001F600"};
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    std::vector<CellValue> values;
+    for (int i = 0; i < 400; ++i) {
+        std::string s;
+        for (std::uint32_t k = next() % 8; k > 0; --k) s += pieces[next() % std::size(pieces)];
+        values.emplace_back(std::move(s));
+    }
+    const SheetTable t = column_table(values);
+    for (int combo = 0; combo < 32; ++combo) {
+        KeyOptions o;
+        o.strip_spaces = combo & 1;
+        o.remove_internal_spaces = combo & 2;
+        o.lowercase = combo & 4;
+        o.uppercase = combo & 8;
+        const bool ci = combo & 16;
+        const KeyColumn keys = _transform_series(t, 0, 1, o, ci);
+        std::vector<CellValue> once;
+        for (std::size_t r = 0; r < keys.size(); ++r) once.emplace_back(std::string(keys[r]));
+        const KeyColumn twice = _transform_series(column_table(once), 0, 1, o, ci);
+        for (std::size_t r = 0; r < keys.size(); ++r) {
+            const std::string key(keys[r]);
+            EXPECT_EQ(twice[r], key) << "combo " << combo << " row " << r;
+            if (o.remove_internal_spaces) {
+                std::string copy = key;
+                remove_white_space(copy);
+                EXPECT_EQ(copy, key) << "combo " << combo;
+            }
+            if (o.strip_spaces) {
+                EXPECT_EQ(trim_white_space(key), key) << "combo " << combo;
+            }
+        }
     }
 }
 
