@@ -8,7 +8,7 @@ PACKAGES=(
   tcl8.6-dev tk8.6-dev
   libxlsxwriter-dev libzip-dev zlib1g-dev libexpat1-dev
   libpcre2-dev libicu-dev libfreexl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-utils imagemagick fonts-dejavu-core
   python3 python3-openpyxl

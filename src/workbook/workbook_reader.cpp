@@ -1,0 +1,70 @@
+#include "workbook/workbook_reader.hpp"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "workbook/compound_file.hpp"
+#include "workbook/failure.hpp"
+#include "workbook/xls_reader.hpp"
+#include "workbook/xlsx_reader.hpp"
+#include "workbook/zip_package.hpp"
+
+namespace brelvo {
+namespace {
+
+enum class Format { Package, CompoundFile };
+
+// Decides the format from the file's first bytes, or throws the message that
+// tells the user why the file cannot be read at all.
+Format detect_format(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == EACCES) throw WorkbookError("Impossibile leggere il file \"" + path + "\": accesso negato.");
+        throw WorkbookError("Il file \"" + path + "\" non esiste (o non è più disponibile).");
+    }
+    if (S_ISDIR(st.st_mode)) throw WorkbookError("\"" + path + "\" è una cartella, non un file.");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (errno == EACCES) throw WorkbookError("Impossibile leggere il file \"" + path + "\": accesso negato.");
+        throw WorkbookError("Impossibile leggere il file \"" + path + "\".");
+    }
+    unsigned char magic[8] = {};
+    in.read(reinterpret_cast<char*>(magic), sizeof magic);
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (got == 0) throw WorkbookError("Il file è vuoto: non è una cartella di lavoro Excel.");
+    if (got >= 2 && magic[0] == 'P' && magic[1] == 'K') return Format::Package;
+    if (got == 8 && std::memcmp(magic, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) == 0) return Format::CompoundFile;
+    throw WorkbookError("Il file non è una cartella di lavoro Excel (.xlsx, .xlsm o .xls).");
+}
+
+// An Office Open XML workbook saved with a password is a compound file whose
+// "EncryptedPackage" stream holds the encrypted package.
+void refuse_if_encrypted(const std::string& path) {
+    if (compound_file_has_stream(path, "EncryptedPackage")) {
+        throw WorkbookError(
+            "Il file è protetto da password: togli la password in Excel (o salvane una copia senza) e riprova.");
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> list_sheets(const std::string& path) {
+    if (detect_format(path) == Format::CompoundFile) {
+        refuse_if_encrypted(path);
+        return list_xls_sheets(path);
+    }
+    return list_xlsx_sheets(ZipPackage::open_file(path));
+}
+
+SheetTable read_sheet(const std::string& path, const std::string& sheet_name) {
+    if (detect_format(path) == Format::CompoundFile) {
+        refuse_if_encrypted(path);
+        return read_xls_sheet(path, sheet_name);
+    }
+    return read_xlsx_sheet(ZipPackage::open_file(path), sheet_name);
+}
+
+}  // namespace brelvo

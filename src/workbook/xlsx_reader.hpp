@@ -1,0 +1,25 @@
+#pragma once
+// The Office Open XML (.xlsx, .xlsm) reader: the package, then its parts.
+
+#include <string>
+#include <vector>
+
+#include "workbook/sheet_table.hpp"
+#include "workbook/zip_package.hpp"
+
+namespace brelvo {
+
+/// The names of the worksheets of the workbook in `package`, in workbook
+/// order, exactly as stored (chart sheets, which hold no cells, are left
+/// out). Throws WorkbookError.
+std::vector<std::string> list_xlsx_sheets(const ZipPackage& package);
+
+/// Reads sheet `sheet_name` (exact name) of the workbook in `package` into a
+/// table: row 1 gives the labels (see header_labels.hpp), the rows below the
+/// data. Throws WorkbookError.
+SheetTable read_xlsx_sheet(const ZipPackage& package, const std::string& sheet_name);
+
+/// The Italian message for a sheet name the workbook does not have.
+std::string sheet_not_found_message(const std::string& sheet_name);
+
+}  // namespace brelvo

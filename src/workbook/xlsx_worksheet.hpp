@@ -1,0 +1,35 @@
+#pragma once
+// The worksheet part: the cell grid, read in one streaming pass straight into
+// a SheetTable (row 1 of the sheet goes to `header`, the rows below it to the
+// table), with no per-cell allocation and nothing allocated for cells that
+// hold no value, whatever dimension the sheet declares.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "workbook/cell_value.hpp"
+#include "workbook/sheet_table.hpp"
+#include "workbook/xlsx_styles.hpp"
+#include "workbook/zip_package.hpp"
+
+namespace brelvo {
+
+struct WorksheetContext {
+    const DateStyles& styles;
+    bool date1904 = false;
+    /// How many shared strings the table's pool holds (ids 0..n-1).
+    std::size_t shared_strings = 0;
+    /// Most cells (rows x columns) a table may get: a sheet with one value
+    /// in a far corner would otherwise claim gigabytes.
+    std::size_t max_cells = 100'000'000;
+};
+
+/// Reads worksheet part `part` of sheet `sheet_name`. Cells of row 1 are put
+/// into `header` (index = column), other rows into `table`, which gains the
+/// columns and rows that hold values (empty rows between them included).
+/// Throws WorkbookError.
+void read_worksheet(const ZipPackage& package, const std::string& part, const std::string& sheet_name,
+                    const WorksheetContext& context, SheetTable& table, std::vector<CellValue>& header);
+
+}  // namespace brelvo

@@ -1,0 +1,81 @@
+#pragma once
+// The zip package of an Office Open XML workbook: lookup of parts by name and
+// bounded streaming decompression of one part at a time.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+struct zip;
+struct zip_file;
+
+namespace brelvo {
+
+/// A source of bytes read front to back (an inflating part, a buffer).
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    /// Reads up to `n` bytes into `dst`; returns 0 only at the end.
+    /// Throws WorkbookError when the bytes cannot be produced.
+    virtual std::size_t read(char* dst, std::size_t n) = 0;
+};
+
+/// One part being inflated. Inflation is bounded: past a sane multiple of the
+/// compressed size (and past an absolute ceiling) reading stops with a clear
+/// message, so a crafted package cannot make the program inflate without end.
+class PartStream final : public ByteSource {
+public:
+    PartStream(zip_file* file, std::string name, std::uint64_t limit);
+    ~PartStream() override;
+    PartStream(const PartStream&) = delete;
+    PartStream& operator=(const PartStream&) = delete;
+    std::size_t read(char* dst, std::size_t n) override;
+    const std::string& name() const { return name_; }
+
+private:
+    zip_file* file_;
+    std::string name_;
+    std::uint64_t limit_;
+    std::uint64_t produced_ = 0;
+};
+
+/// An opened package. Part names are matched without regard to case, as the
+/// packaging rules ask, and entries stored with backslashes or a leading
+/// slash (as some writers do) are found under their proper part names.
+class ZipPackage {
+public:
+    /// Opens the package at `path`. Throws WorkbookError (damaged or truncated
+    /// package, unreadable file).
+    static ZipPackage open_file(const std::string& path);
+    /// Opens a package held in memory (`data` must outlive the package).
+    static ZipPackage open_memory(const void* data, std::size_t size);
+
+    ZipPackage(ZipPackage&&) noexcept;
+    ZipPackage& operator=(ZipPackage&&) noexcept;
+    ~ZipPackage();
+
+    /// Whether the package holds a part named `name` (no leading slash).
+    bool has(const std::string& name) const;
+    /// Opens part `name` for streaming. Throws WorkbookError when it is
+    /// missing or cannot be read.
+    std::unique_ptr<PartStream> open(const std::string& name) const;
+
+    /// Most bytes one part may inflate to per compressed byte, and in all.
+    static constexpr std::uint64_t kMaxRatio = 250;
+    static constexpr std::uint64_t kMinLimit = std::uint64_t{64} << 20;
+    static constexpr std::uint64_t kMaxPartBytes = std::uint64_t{4} << 30;
+
+private:
+    explicit ZipPackage(zip* archive);
+    static std::string key_of(std::string_view name);
+    zip* archive_;
+    std::unordered_map<std::string, std::uint64_t> index_;  // part name key -> entry
+};
+
+/// The Italian message for a package that cannot be read as a zip archive.
+std::string damaged_package_message();
+
+}  // namespace brelvo
