@@ -116,7 +116,9 @@ void compare_sheet(const fs::path& file, const json& sheet) {
     ASSERT_EQ(table.row_count(), grid.size() - 1);
     const auto labels = header_labels(grid[0]);
     for (std::size_t c = 0; c < width; ++c) {
-        if (!deviates(where + column_letters(c) + "1")) EXPECT_EQ(table.label(c), labels[c]) << "label " << c;
+        if (!deviates(where + column_letters(c) + "1")) {
+            EXPECT_EQ(table.label(c), labels[c]) << "label " << c;
+        }
     }
     for (std::size_t r = 1; r < grid.size(); ++r) {
         for (std::size_t c = 0; c < width; ++c) {
