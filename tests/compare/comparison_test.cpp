@@ -68,54 +68,63 @@ RunSettings settings_for(const char* output, const char* condition, const char* 
     return s;  // initial key options: strip and ignore case
 }
 
-// Checks every cell of `result` against the source rows it should show.
+// A workbook has no empty text cell: the writer leaves "" blank.
+CellValue as_stored(CellValue v, bool read_back) {
+    if (read_back && v == CellValue{std::string()}) return Empty{};
+    return v;
+}
+
+// Checks every cell of `result` against the source rows it should show
+// (`read_back`: `result` was read from the written workbook).
 void expect_rows(const TableView& result, const SheetTable& t1, const SheetTable& t2, const KeyColumn& k1,
-                 const KeyColumn& k2, const std::vector<Pair>& rows, bool joined, bool file1) {
+                 const KeyColumn& k2, const std::vector<Pair>& rows, bool joined, bool file1, bool read_back = false) {
     ASSERT_EQ(result.row_count(), rows.size());
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const Pair p = rows[r];
         std::size_t col = 0;
         auto expect_side = [&](const SheetTable& t, int row) {
             for (std::size_t c = 0; c < t.column_count(); ++c, ++col) {
-                const CellValue want = row == N ? CellValue{Empty{}} : t.value(static_cast<std::size_t>(row), c);
+                const CellValue want =
+                    as_stored(row == N ? CellValue{Empty{}} : t.value(static_cast<std::size_t>(row), c), read_back);
                 EXPECT_EQ(result.value(r, col), want) << "row " << r << " column " << result.column_label(col);
             }
         };
         const std::string key(p.left != N ? k1[static_cast<std::size_t>(p.left)] : k2[static_cast<std::size_t>(p.right)]);
         if (!joined) {
             expect_side(file1 ? t1 : t2, file1 ? p.left : p.right);
-            EXPECT_EQ(result.value(r, col), CellValue{key});
+            EXPECT_EQ(result.value(r, col), as_stored(key, read_back));
             continue;
         }
         expect_side(t1, p.left);
-        EXPECT_EQ(result.value(r, col++), CellValue{key});
+        EXPECT_EQ(result.value(r, col++), as_stored(key, read_back));
         expect_side(t2, p.right);
         const char* merge = p.left == N ? "right_only" : p.right == N ? "left_only" : "both";
         EXPECT_EQ(result.value(r, col), CellValue{std::string(merge)}) << "row " << r;
     }
 }
 
+const std::vector<Pair> kPairs = {{0, 0}, {0, 3}, {1, 0}, {1, 3}, {2, 2}, {2, 5}, {4, 4}};
+const std::vector<Expectation> kExpectations = {
+    {"matched_file1", "equal", "left", {{0, N}, {1, N}, {2, N}, {4, N}}},
+    {"matched_file1", "different", "left", {{3, N}}},
+    {"matched_file2", "equal", "left", {{N, 0}, {N, 2}, {N, 3}, {N, 4}, {N, 5}}},
+    {"matched_file2", "different", "left", {{N, 1}}},
+    {"joined", "equal", "left", kPairs},
+    {"joined", "equal", "right", kPairs},
+    {"joined", "equal", "inner", kPairs},
+    {"joined", "equal", "outer", kPairs},
+    {"joined", "different", "left", {{3, N}}},
+    {"joined", "different", "right", {{N, 1}}},
+    {"joined", "different", "inner", {}},
+    {"joined", "different", "outer", {{3, N}, {N, 1}}},
+};
+
 TEST(ComparisonRun, EveryShapeConditionAndJoinKind) {
-    const std::vector<Pair> pairs = {{0, 0}, {0, 3}, {1, 0}, {1, 3}, {2, 2}, {2, 5}, {4, 4}};
-    const std::vector<Expectation> table = {
-        {"matched_file1", "equal", "left", {{0, N}, {1, N}, {2, N}, {4, N}}},
-        {"matched_file1", "different", "left", {{3, N}}},
-        {"matched_file2", "equal", "left", {{N, 0}, {N, 2}, {N, 3}, {N, 4}, {N, 5}}},
-        {"matched_file2", "different", "left", {{N, 1}}},
-        {"joined", "equal", "left", pairs},
-        {"joined", "equal", "right", pairs},
-        {"joined", "equal", "inner", pairs},
-        {"joined", "equal", "outer", pairs},
-        {"joined", "different", "left", {{3, N}}},
-        {"joined", "different", "right", {{N, 1}}},
-        {"joined", "different", "inner", {}},
-        {"joined", "different", "outer", {{3, N}, {N, 1}}},
-    };
     const SheetTable t1 = file1();
     const SheetTable t2 = file2();
     const KeyColumn k1 = derive_keys(t1, "Codice", 1, KeyOptions{}, true);
     const KeyColumn k2 = derive_keys(t2, "Codice", 2, KeyOptions{}, true);
-    for (const auto& e : table) {
+    for (const auto& e : kExpectations) {
         SCOPED_TRACE(std::string(e.output) + " " + e.condition + " " + e.join);
         const auto result = build_result(t1, "Codice", t2, "Codice", settings_for(e.output, e.condition, e.join));
         const bool joined = std::string(e.output) == "joined";
