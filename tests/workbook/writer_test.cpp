@@ -1,0 +1,385 @@
+#include "workbook/workbook_writer.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <sstream>
+#include <utility>
+
+#include "workbook/cell_text.hpp"
+#include "workbook/failure.hpp"
+#include "workbook/sheet_table.hpp"
+#include "workbook/writer_round_trip.hpp"
+#include "workbook/scratch_dir.hpp"
+
+namespace brelvo {
+namespace {
+
+using testing::in_child;
+using testing::read_bytes;
+using testing::ScratchDir;
+using testing::write_bytes;
+
+// ---- an independent reader: openpyxl ---------------------------------------
+
+// A Python interpreter that has openpyxl (Debian's first, where
+// python3-openpyxl installs it), or "" when there is none.
+const std::string& python_with_openpyxl() {
+    static const std::string found = [] {
+        for (const char* candidate : {"/usr/bin/python3", "python3"}) {
+            const std::string cmd = std::string(candidate) + " -c 'import openpyxl' >/dev/null 2>&1";
+            if (std::system(cmd.c_str()) == 0) return std::string(candidate);
+        }
+        return std::string();
+    }();
+    return found;
+}
+
+std::string unhex(const std::string& hex) {
+    std::string out;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return out;
+}
+
+DateTime parse_iso(const std::string& s, bool time_only) {
+    int y = 1899, mo = 12, d = 30, h = 0, mi = 0;
+    double sec = 0;
+    if (time_only)
+        std::sscanf(s.c_str(), "%d:%d:%lf", &h, &mi, &sec);
+    else
+        std::sscanf(s.c_str(), "%d-%d-%dT%d:%d:%lf", &y, &mo, &d, &h, &mi, &sec);
+    return from_civil(y, mo, d, h, mi, sec);
+}
+
+// Every non-empty cell of the first worksheet, as openpyxl reads it.
+Grid read_with_openpyxl(const std::string& python, const std::string& xlsx, const ScratchDir& dir) {
+    const std::string out = dir / "openpyxl.txt";
+    const std::string cmd = python + " " BRELVO_TEST_DIR "/workbook/dump_xlsx_cells.py '" + xlsx + "' > '" + out + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    Grid grid;
+    std::istringstream lines(read_bytes(out));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream f(line);
+        std::size_t r, c;
+        std::string type, payload;
+        f >> r >> c >> type;
+        std::getline(f >> std::ws, payload);
+        CellValue v;
+        if (type == "s") v = unhex(payload);
+        else if (type == "i") v = static_cast<std::int64_t>(std::stoll(payload));
+        else if (type == "f") v = std::strtod(payload.c_str(), nullptr);
+        else if (type == "d") v = parse_iso(payload, false);
+        else if (type == "t") v = parse_iso(payload, true);
+        else if (type == "b") v = payload == "1";
+        else ADD_FAILURE() << "unexpected cell from openpyxl: " << line;
+        grid[{r, c}] = v;
+    }
+    return grid;
+}
+
+TEST(WriteTable, ReadsBackIdenticallyWithOpenpyxl) {
+    const std::string python = python_with_openpyxl();
+    if (python.empty()) GTEST_SKIP() << "python3 with openpyxl is not installed (Debian package python3-openpyxl)";
+    ScratchDir dir;
+    const RoundTripTable t = round_trip_table();
+    const std::string path = dir / "round trip è.xlsx";
+    write_table(path, t.table);
+    expect_same_grid(read_with_openpyxl(python, path, dir), t.expected);
+}
+
+TEST(WriteTable, TableWithoutRowsGivesTheHeaderRowAlone) {
+    const std::string python = python_with_openpyxl();
+    if (python.empty()) GTEST_SKIP() << "python3 with openpyxl is not installed (Debian package python3-openpyxl)";
+    ScratchDir dir;
+    SheetTable t;
+    t.add_column("Codice");
+    t.add_column("Prezzo");
+    write_table(dir / "vuota.xlsx", t);
+    expect_same_grid(read_with_openpyxl(python, dir / "vuota.xlsx", dir),
+                     Grid{{{0, 0}, std::string("Codice")}, {{0, 1}, std::string("Prezzo")}});
+}
+
+// Under a locale with a decimal comma, printf writes "0,5": numbers must
+// still be written with a point.
+TEST(WriteTable, NumbersIgnoreTheNumericLocale) {
+    const std::string python = python_with_openpyxl();
+    if (python.empty()) GTEST_SKIP() << "python3 with openpyxl is not installed (Debian package python3-openpyxl)";
+    ScratchDir dir;
+    // A locale with only a numeric category, as Italian has it (quick to build).
+    write_bytes(dir / "comma.src", "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3\nEND LC_NUMERIC\n");
+    const std::string cmd = "localedef -c -i '" + (dir / "comma.src") + "' -f UTF-8 '" + (dir / "comma.UTF-8") +
+                            "' >/dev/null 2>&1";
+    (void)std::system(cmd.c_str());  // warns, and fails, about the categories left out
+    const std::string path = dir / "locale.xlsx";
+    const std::string report = in_child([&] {
+        setenv("LOCPATH", dir.path().c_str(), 1);
+        if (!setlocale(LC_NUMERIC, "comma.UTF-8")) return std::string("no locale");
+        char probe[16];
+        std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+        if (std::string(probe) != "0,5") return std::string("no locale");
+        SheetTable t;
+        t.add_column("x");
+        t.set_decimal(t.append_row(), 0, 0.5);
+        t.set_datetime(t.append_row(), 0, from_civil(2024, 5, 6, 12));
+        write_table(path, t);
+        return std::string("written");
+    });
+    if (report == "no locale") GTEST_SKIP() << "cannot build a decimal-comma locale with localedef";
+    ASSERT_EQ(report, "written");
+    expect_same_grid(read_with_openpyxl(python, path, dir), Grid{{{0, 0}, std::string("x")},
+                                                                 {{1, 0}, 0.5},
+                                                                 {{2, 0}, from_civil(2024, 5, 6, 12)}});
+}
+
+// ---- refusals before anything is written -------------------------------------
+
+// A table of any shape without storage: Empty cells, except one text.
+class FakeTable final : public TableView {
+public:
+    FakeTable(std::size_t rows, std::size_t cols) : rows_(rows), cols_(cols) {}
+    std::string label = "a";
+    std::size_t text_row = 0, text_col = 0;
+    std::string text_value;
+
+    std::size_t row_count() const override { return rows_; }
+    std::size_t column_count() const override { return cols_; }
+    std::string_view column_label(std::size_t) const override { return label; }
+    CellKind kind(std::size_t r, std::size_t c) const override {
+        return !text_value.empty() && r == text_row && c == text_col ? CellKind::Text : CellKind::Empty;
+    }
+    std::string_view text(std::size_t, std::size_t) const override { return text_value; }
+    std::int64_t whole(std::size_t, std::size_t) const override { return 0; }
+    double decimal(std::size_t, std::size_t) const override { return 0; }
+    DateTime datetime(std::size_t, std::size_t) const override { return {}; }
+    bool boolean(std::size_t, std::size_t) const override { return false; }
+
+private:
+    std::size_t rows_, cols_;
+};
+
+std::string repeat(std::string_view unit, std::size_t n) {
+    std::string s;
+    s.reserve(unit.size() * n);
+    for (std::size_t i = 0; i < n; ++i) s += unit;
+    return s;
+}
+
+TEST(WriteTable, RefusesWhatAWorksheetCannotHoldBeforeWriting) {
+    struct Case {
+        const char* what;
+        FakeTable table;
+        const char* message_part;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"rows", FakeTable(1'048'576, 1), "1.048.575"});
+    cases.push_back({"columns", FakeTable(0, 16'385), "16.384"});
+    FakeTable long_text(3, 2);
+    long_text.text_row = 2, long_text.text_col = 1, long_text.text_value = repeat("a", 32'768);
+    cases.push_back({"text", long_text, "cella B4"});
+    FakeTable emoji(1, 1);
+    emoji.text_value = repeat("😀", 16'384);  // 16,384 code points but 32,768 UTF-16 units
+    cases.push_back({"emoji", emoji, "32.768 caratteri"});
+    FakeTable controls(1, 1);
+    controls.text_value = repeat("\x01", 5'000);  // 5,000 characters, 35,000 once escaped
+    cases.push_back({"control characters", controls, "caratteri di controllo"});
+    FakeTable label(0, 3);
+    label.label = repeat("é", 32'768);
+    cases.push_back({"label", label, "intestazione della colonna A"});
+
+    ScratchDir dir;
+    const std::string target = dir / "out.xlsx";
+    write_bytes(target, "previous content");
+    for (const auto& c : cases) {
+        try {
+            write_table(target, c.table);
+            ADD_FAILURE() << c.what << ": not refused";
+        } catch (const WorkbookError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message_part), std::string::npos) << c.what << ": " << e.what();
+        }
+        EXPECT_EQ(read_bytes(target), "previous content") << c.what;
+        EXPECT_EQ(dir.listing(), "out.xlsx;") << c.what;
+    }
+}
+
+TEST(WriteTable, AcceptsATextOfExactlyTheLimit) {
+    ScratchDir dir;
+    FakeTable t(1, 1);
+    t.text_value = repeat("😀", 16'383) + "a";  // 32,767 UTF-16 units
+    EXPECT_NO_THROW(write_table(dir / "limit.xlsx", t));
+}
+
+// ---- write failures -------------------------------------------------------------
+
+SheetTable small_table(std::size_t rows) {
+    SheetTable t;
+    t.add_column("Codice");
+    t.add_column("Descrizione");
+    t.add_column("Prezzo");
+    for (std::size_t i = 0; i < rows; ++i) {
+        const auto r = t.append_row();
+        t.set_whole(r, 0, static_cast<std::int64_t>(i));
+        t.set_text(r, 1, "articolo numero " + std::to_string(i * 7919));
+        t.set_decimal(r, 2, static_cast<double>(i) * 0.37);
+    }
+    return t;
+}
+
+std::string failure_of(const std::string& path, const TableView& t) {
+    try {
+        write_table(path, t);
+    } catch (const WorkbookError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(WriteTable, ReportsAnUnusablePathWithoutCreatingAnything) {
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.path() / "cartella");
+    write_bytes(dir / "file.txt", "x");
+    struct Case {
+        std::string path, message_part;
+    } cases[] = {
+        {dir / "manca/out.xlsx", "non esiste"},
+        {dir / "cartella", "indica una cartella"},
+        {dir / "cartella/", "indica una cartella"},
+        {dir / "file.txt/out.xlsx", "non è una cartella"},
+        {"", "vuoto"},
+    };
+    for (const auto& c : cases) {
+        const std::string message = failure_of(c.path, small_table(3));
+        EXPECT_NE(message.find(c.message_part), std::string::npos) << c.path << ": " << message;
+    }
+    EXPECT_EQ(dir.listing(), "cartella;file.txt;");
+    EXPECT_EQ(dir.listing(dir.path() / "cartella"), "");
+}
+
+TEST(WriteTable, ReplacesAnExistingFile) {
+    ScratchDir dir;
+    const std::string target = dir / "out.xlsx";
+    write_bytes(target, "previous content");
+    write_table(target, small_table(10));
+    const std::string bytes = read_bytes(target);
+    EXPECT_EQ(bytes.substr(0, 2), "PK");
+    EXPECT_EQ(dir.listing(), "out.xlsx;");
+}
+
+// A folder the user may not write to. Root writes anywhere, so as root the
+// write runs in a child that has dropped to an ordinary user.
+TEST(WriteTable, ReadOnlyFolderLeavesTheExistingFileIntact) {
+    ScratchDir dir;
+    const std::filesystem::path folder = dir.path() / "sola lettura";
+    std::filesystem::create_directory(folder);
+    const std::string target = (folder / "out.xlsx").string();
+    write_bytes(target, "previous content");
+    chmod(dir.path().c_str(), 0755);
+    chmod(folder.c_str(), 0555);
+    const std::string message = in_child([&] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return std::string("cannot drop root");
+        return failure_of(target, small_table(10));
+    });
+    chmod(folder.c_str(), 0755);
+    if (message == "cannot drop root") GTEST_SKIP() << "running as root and unable to switch to an ordinary user";
+    EXPECT_NE(message.find("permessi"), std::string::npos) << message;
+    EXPECT_EQ(read_bytes(target), "previous content");
+    EXPECT_EQ(dir.listing(folder), "out.xlsx;");
+}
+
+// The file-size limit makes every write past it fail (EFBIG), as a full
+// disk would, at whatever stage of the writing it is reached.
+TEST(WriteTable, FileSizeLimitFailsCleanlyAtEveryStage) {
+    ScratchDir dir;
+    const std::string target = dir / "out.xlsx";
+    write_bytes(target, "previous content");
+    const std::string report = in_child([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{48 * 1024, 48 * 1024};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no limit");
+        std::string out;
+        for (std::size_t rows : {300, 600, 900, 1200, 1500, 2000, 4000, 20000}) {
+            const std::string before = read_bytes(target);
+            const std::string message = failure_of(target, small_table(rows));
+            out += std::to_string(rows) + ":" + (message.empty() ? "ok" : message);
+            if (!message.empty() && read_bytes(target) != before) out += " [previous file changed]";
+            out += "\n";
+        }
+        return out;
+    });
+    ASSERT_NE(report, "no limit");
+    // The largest tables cannot fit in 48 KB; each failure is reported and leaves the old file.
+    EXPECT_NE(report.find("20000:Scrittura di"), std::string::npos) << report;
+    EXPECT_NE(report.find("4000:Scrittura di"), std::string::npos) << report;
+    EXPECT_NE(report.find("300:ok"), std::string::npos) << report;
+    EXPECT_EQ(report.find('['), std::string::npos) << report;
+    EXPECT_EQ(dir.listing(), "out.xlsx;");
+}
+
+// A really full disk: a tiny memory file system mounted in a private mount
+// namespace of a child. The sizes sweep across the point where the library
+// itself notices the full disk and the stretch where it does not (it then
+// reports success for a damaged package): every write either fails with a
+// message and leaves the previous file as it was, or gives a complete file.
+TEST(WriteTable, FullDiskNeverLeavesADamagedOrPartialFile) {
+    const std::string python = python_with_openpyxl();
+    ScratchDir dir;
+    const std::filesystem::path disk = dir.path() / "disk", kept = dir.path() / "kept";
+    std::filesystem::create_directory(disk);
+    std::filesystem::create_directory(kept);
+    const std::string report = in_child([&] {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0)
+            return std::string("no mount");
+        const std::string target = (disk / "out.xlsx").string();
+        std::string out;
+        for (std::size_t rows = 200; rows <= 3000; rows += 200) {
+            write_bytes(target, "previous content");
+            const std::string message = failure_of(target, small_table(rows));
+            out += std::to_string(rows) + ":";
+            if (message.empty()) {
+                std::filesystem::copy_file(target, kept / ("ok_" + std::to_string(rows) + ".xlsx"));
+                out += "ok";
+            } else {
+                out += message;
+                if (read_bytes(target) != "previous content") out += " [previous file changed]";
+            }
+            std::string names;
+            for (const auto& e : std::filesystem::directory_iterator(disk)) names += e.path().filename().string() + ";";
+            if (names != "out.xlsx;") out += " [folder holds " + names + "]";
+            out += "\n";
+        }
+        return out;
+    });
+    if (report == "no mount") GTEST_SKIP() << "cannot mount a small file system here (needs a mount namespace)";
+    EXPECT_EQ(report.find('['), std::string::npos) << report;
+    EXPECT_NE(report.find("3000:Scrittura di"), std::string::npos) << report;
+    EXPECT_NE(report.find("200:ok"), std::string::npos) << report;
+    // The files reported as written nearest the point where the disk fills
+    // up are complete for an independent reader.
+    if (python.empty()) return;
+    std::vector<std::size_t> written;
+    for (const auto& e : std::filesystem::directory_iterator(kept))
+        written.push_back(std::stoul(e.path().filename().string().substr(3)));
+    std::sort(written.rbegin(), written.rend());
+    if (written.size() > 2) written.resize(2);
+    for (const std::size_t rows : written) {
+        const std::string name = "ok_" + std::to_string(rows) + ".xlsx";
+        const std::filesystem::path file = kept / name;
+        const Grid grid = read_with_openpyxl(python, file.string(), dir);
+        EXPECT_EQ(grid.size(), 3 * (rows + 1)) << name;
+        const auto last = grid.find({rows, 1});
+        ASSERT_NE(last, grid.end()) << name;
+        EXPECT_EQ(std::get<std::string>(last->second), "articolo numero " + std::to_string((rows - 1) * 7919)) << name;
+    }
+}
+
+}  // namespace
+}  // namespace brelvo
