@@ -1,1 +1,180 @@
-// The application class; built by the window code.
+#include "shell/app.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "shell/credits.hpp"
+#include "workbook/failure.hpp"
+
+namespace brelvo {
+namespace {
+
+constexpr const char* kSubtitle =
+    "Confronta due file Excel, normalizza i valori delle colonne selezionate e genera un nuovo file Excel filtrato.";
+
+/// "Segoe UI" where installed; otherwise a sans-serif family that is, so the
+/// heading keeps its size and weight on every desktop.
+std::string heading_family(Tcl_Interp* interp) {
+    const auto families = tcl::list_elements(interp, tcl::call(interp, {"font", "families"}).get());
+    for (const char* wanted : {"Segoe UI", "DejaVu Sans", "Liberation Sans", "Helvetica"}) {
+        if (std::find(families.begin(), families.end(), wanted) != families.end()) return wanted;
+    }
+    // The family of the toolkit's default font always exists.
+    return tcl::call_text(interp, {"font", "actual", "TkDefaultFont", "-family"});
+}
+
+}  // namespace
+
+ExcelComparatorApp::ExcelComparatorApp(Tcl_Interp* root_interp, Dialogs& dialogs)
+    : root(root_interp), dialogs_(dialogs), form_(root_interp), commands_(root_interp) {
+    _set_window();
+    form_.create_fields();  // before any widget, so each widget binds to an existing field
+    _register_commands();
+    _build_ui();
+}
+
+ExcelComparatorApp::~ExcelComparatorApp() = default;
+
+void ExcelComparatorApp::_set_window() {
+    tk({"wm", "title", ".", APP_NAME});
+    tk({"wm", "geometry", ".", "1024x768"});
+    tk({"wm", "minsize", ".", 1024, 768});
+    const std::string system = tcl::call_text(root, {"tk", "windowingsystem"});
+    if (system == "x11") {
+        tk({"wm", "attributes", ".", "-zoomed", 1});
+    } else {
+        tk({"wm", "state", ".", "zoomed"});
+    }
+}
+
+void ExcelComparatorApp::_register_commands() {
+    const std::string ns(command_ns);
+    auto file_number = [this](std::span<Tcl_Obj* const> args) {
+        int n = 0;
+        if (args.size() != 1 || Tcl_GetIntFromObj(nullptr, args[0], &n) != TCL_OK || (n != 1 && n != 2))
+            throw Failure("file number expected (1 or 2)");
+        return n;
+    };
+    commands_.add(ns + "::select_file", [this, file_number](auto args) { select_file(file_number(args)); });
+    commands_.add(ns + "::load_sheet", [this, file_number](auto args) { load_sheet(file_number(args)); });
+    commands_.add(ns + "::select_output_file", [this](auto) { select_output_file(); });
+    commands_.add(ns + "::run_comparison", [this](auto) { run_comparison(); });
+    commands_.add(ns + "::preview_transformed_values", [this](auto) { preview_transformed_values(); });
+    commands_.add(ns + "::reset_form", [this](auto) { reset_form(); });
+    commands_.add(ns + "::show_credits", [this](auto) { show_credits(); });
+}
+
+tcl::Obj ExcelComparatorApp::handler_command(std::string_view name) const {
+    return tcl::list({std::string(command_ns) + "::" + std::string(name)});
+}
+
+tcl::Obj ExcelComparatorApp::handler_command(std::string_view name, int file_num) const {
+    return tcl::list({std::string(command_ns) + "::" + std::string(name), file_num});
+}
+
+void ExcelComparatorApp::_build_ui() {
+    tk({"ttk::frame", main_frame, "-padding", 14});
+    tk({"pack", main_frame, "-fill", "both", "-expand", 1});
+
+    tk({"ttk::label", heading_label, "-text", APP_NAME, "-font", tcl::list({heading_family(root), 18, "bold"})});
+    tk({"pack", heading_label, "-anchor", "w", "-pady", tcl::list({0, 10})});
+
+    tk({"ttk::label", subtitle_label, "-text", kSubtitle, "-wraplength", 900, "-justify", "left"});
+    tk({"pack", subtitle_label, "-anchor", "w", "-pady", tcl::list({0, 14})});
+
+    _build_file_section(main_frame);
+    _build_options_section(main_frame);
+    _build_output_section(main_frame);
+    _build_actions_section(main_frame);
+
+    // The status line is packed from the bottom before the log, so that on a
+    // short screen the log gives up height and the status stays visible; on
+    // screen the order is unchanged, the log above the status line.
+    tk({"ttk::label", status_label, "-textvariable", FormState::var_name(field::status_var), "-relief", "sunken",
+        "-anchor", "w"});
+    tk({"pack", status_label, "-side", "bottom", "-fill", "x", "-pady", tcl::list({10, 0})});
+
+    tk({"ttk::labelframe", log_frame, "-text", "Log e anteprima"});
+    tk({"pack", log_frame, "-fill", "both", "-expand", 1, "-pady", tcl::list({10, 0})});
+    tk({"text", log_text, "-height", 16, "-wrap", "word"});
+    tk({"pack", log_text, "-fill", "both", "-expand", 1, "-padx", 10, "-pady", 10});
+    // The first line is written directly, so the status keeps its initial text.
+    tk({log_text, "insert", "end", "Applicazione pronta.\n"});
+    tk({log_text, "configure", "-state", "disabled"});
+}
+
+void ExcelComparatorApp::_build_actions_section(const std::string& parent) {
+    const std::string bar = parent + ".actions";
+    tk({"ttk::frame", bar});
+    tk({"pack", bar, "-fill", "x"});
+    struct Button {
+        const char* name;
+        const char* text;
+        const char* handler;
+        int space_right;
+    };
+    const Button buttons[] = {{"run", "Avvia", "run_comparison", 8},
+                              {"preview", "Anteprima chiavi elaborate", "preview_transformed_values", 8},
+                              {"reset", "Reset", "reset_form", 8},
+                              {"credits", "Crediti", "show_credits", 0}};
+    for (const Button& b : buttons) {
+        const std::string path = bar + "." + b.name;
+        tk({"ttk::button", path, "-text", b.text, "-command", handler_command(b.handler)});
+        tk({"pack", path, "-side", "left", "-padx", tcl::list({0, b.space_right})});
+    }
+}
+
+void ExcelComparatorApp::log(std::string_view message) {
+    const std::string text(message);
+    tk({log_text, "configure", "-state", "normal"});
+    tk({log_text, "insert", "end", text + "\n"});
+    tk({log_text, "see", "end"});
+    tk({log_text, "configure", "-state", "disabled"});
+    set_text(field::status_var, text);
+    tk({"update", "idletasks"});
+}
+
+void ExcelComparatorApp::reset_form() {
+    _clear_table(1);
+    _clear_table(2);
+    for (TextField f : {field::file1_path, field::file2_path, field::sheet1_name, field::sheet2_name,
+                        field::column1_name, field::column2_name, field::output_path})
+        set_text(f, "");
+    set_text(field::compare_mode, "equal");
+    set_text(field::output_mode, "matched_file1");
+    set_text(field::join_mode, "left");
+    set_bool(field::case_insensitive, true);
+    for (BoolField f : {field::strip_spaces_1, field::strip_spaces_2}) set_bool(f, true);
+    for (BoolField f : {field::regex_enabled_1, field::regex_enabled_2}) set_bool(f, false);
+    for (BoolField f : {field::lowercase_1, field::lowercase_2, field::uppercase_1, field::uppercase_2,
+                        field::remove_internal_spaces_1, field::remove_internal_spaces_2})
+        set_bool(f, false);
+    for (TextField f : {field::regex_pattern_1, field::regex_pattern_2, field::regex_repl_1, field::regex_repl_2})
+        set_text(f, "");
+    for (const char* combo : {sheet1_combo, sheet2_combo, column1_combo, column2_combo})
+        tk({combo, "configure", "-values", tcl::text_list({})});
+    log("Form resettata.");
+}
+
+void ExcelComparatorApp::show_credits() {
+    dialogs_.message_box(BoxKind::Info, "Credits", credits::text(APP_NAME));
+}
+
+const SheetTable* ExcelComparatorApp::table(int file_num) const {
+    const auto& slot = file_num == 1 ? df1 : df2;
+    return slot ? &*slot : nullptr;
+}
+
+void ExcelComparatorApp::_clear_table(int file_num) {
+    (file_num == 1 ? df1 : df2).reset();
+    (file_num == 1 ? df1_source_path : df2_source_path).clear();
+}
+
+void ExcelComparatorApp::_store_table(int file_num, SheetTable table, std::string source_path) {
+    (file_num == 1 ? df1 : df2) = std::move(table);
+    (file_num == 1 ? df1_source_path : df2_source_path) = std::move(source_path);
+}
+
+void ExcelComparatorApp::_show_error(const std::string& text) { dialogs_.message_box(BoxKind::Error, APP_NAME, text); }
+
+}  // namespace brelvo

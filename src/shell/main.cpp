@@ -1,2 +1,49 @@
-// Placeholder entry point until the window is built.
-int main() { return 0; }
+// Start-up: the Tcl interpreter with Tk, the theme, the application and the
+// event loop. Closing the window ends the loop and the program.
+
+#include <tcl.h>
+#include <tk.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "shell/app.hpp"
+#include "shell/app_icon.hpp"
+#include "shell/dialogs.hpp"
+#include "shell/tcl_call.hpp"
+
+namespace {
+
+/// "clam" where the themed widget set offers it; any failure leaves the
+/// default theme in place, silently.
+void use_clam_theme(Tcl_Interp* interp) {
+    try {
+        const auto names = brelvo::tcl::list_elements(
+            interp, brelvo::tcl::call(interp, {"ttk::style", "theme", "names"}).get());
+        if (std::find(names.begin(), names.end(), "clam") != names.end())
+            brelvo::tcl::call(interp, {"ttk::style", "theme", "use", "clam"});
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+int main(int, char** argv) {
+    Tcl_FindExecutable(argv[0]);
+    Tcl_Interp* interp = Tcl_CreateInterp();
+    if (Tcl_Init(interp) != TCL_OK || Tk_Init(interp) != TCL_OK) {
+        std::fprintf(stderr, "%s\n", brelvo::tcl::to_utf8(Tcl_GetObjResult(interp)).c_str());
+        return EXIT_FAILURE;
+    }
+    use_clam_theme(interp);
+    brelvo::set_app_icon(interp);
+    {
+        brelvo::TkDialogs dialogs(interp);
+        brelvo::ExcelComparatorApp app(interp, dialogs);
+        Tk_MainLoop();
+    }
+    Tcl_DeleteInterp(interp);
+    return EXIT_SUCCESS;
+}

@@ -1,0 +1,67 @@
+// The file section: two workbooks, a sheet and a key column for each.
+
+#include <string>
+#include <vector>
+
+#include "shell/app.hpp"
+
+namespace brelvo {
+namespace {
+
+std::string file_widget(const char* kind, int file_num) {
+    return std::string(ExcelComparatorApp::file_section) + "." + kind + std::to_string(file_num);
+}
+const char* sheet_combo(int n) { return n == 1 ? ExcelComparatorApp::sheet1_combo : ExcelComparatorApp::sheet2_combo; }
+const char* column_combo(int n) {
+    return n == 1 ? ExcelComparatorApp::column1_combo : ExcelComparatorApp::column2_combo;
+}
+
+}  // namespace
+
+void ExcelComparatorApp::_build_file_section(const std::string& parent) {
+    const std::string frame = parent + ".files";
+    tk({"ttk::labelframe", frame, "-text", "File e colonne"});
+    tk({"pack", frame, "-fill", "x", "-pady", tcl::list({0, 10})});
+    tk({"grid", "columnconfigure", frame, 1, "-weight", 1});
+
+    auto place = [this](const std::string& widget, int row, int column, const char* sticky) {
+        tk({"grid", widget, "-row", row, "-column", column, "-padx", 8, "-pady", 8, "-sticky", sticky});
+    };
+    for (int n : {1, 2}) {
+        const int row = (n - 1) * 3;
+        const std::string num = std::to_string(n);
+
+        const std::string file_label = file_widget("file_label", n);
+        tk({"ttk::label", file_label, "-text", "File Excel " + num});
+        place(file_label, row, 0, "w");
+        const std::string path_entry = file_widget("path", n);
+        tk({"ttk::entry", path_entry, "-textvariable", FormState::var_name(field::file_path(n)), "-width", 75});
+        place(path_entry, row, 1, "ew");
+        const std::string browse = file_widget("browse", n);
+        tk({"ttk::button", browse, "-text", "Sfoglia...", "-command", handler_command("select_file", n)});
+        place(browse, row, 2, "");
+
+        const std::string sheet_label = file_widget("sheet_label", n);
+        tk({"ttk::label", sheet_label, "-text", "Foglio " + num});
+        place(sheet_label, row + 1, 0, "w");
+        tk({"ttk::combobox", sheet_combo(n), "-textvariable", FormState::var_name(field::sheet_name(n)), "-width", 30,
+            "-state", "readonly"});
+        place(sheet_combo(n), row + 1, 1, "w");
+        // The binding only calls the handler with the literal file number:
+        // no path or sheet name is ever part of the script.
+        tk({"bind", sheet_combo(n), "<<ComboboxSelected>>", handler_command("load_sheet", n)});
+
+        const std::string column_label = file_widget("column_label", n);
+        tk({"ttk::label", column_label, "-text", "Colonna di confronto " + num});
+        place(column_label, row + 2, 0, "w");
+        tk({"ttk::combobox", column_combo(n), "-textvariable", FormState::var_name(field::column_name(n)), "-width",
+            50, "-state", "readonly"});
+        place(column_combo(n), row + 2, 1, "w");
+    }
+}
+
+void ExcelComparatorApp::select_file(int file_num) { (void)file_num; }
+
+void ExcelComparatorApp::load_sheet(int file_num) { (void)file_num; }
+
+}  // namespace brelvo
