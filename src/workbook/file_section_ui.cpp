@@ -1,9 +1,15 @@
 // The file section: two workbooks, a sheet and a key column for each.
 
+#include <exception>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "shell/app.hpp"
+#include "shell/busy_cursor.hpp"
+#include "compare/white_space.hpp"
+#include "workbook/failure.hpp"
+#include "workbook/workbook_reader.hpp"
 
 namespace brelvo {
 namespace {
@@ -60,8 +66,49 @@ void ExcelComparatorApp::_build_file_section(const std::string& parent) {
     }
 }
 
-void ExcelComparatorApp::select_file(int file_num) { (void)file_num; }
+void ExcelComparatorApp::select_file(int file_num) {
+    const std::string num = std::to_string(file_num);
+    try {
+        const std::vector<FileFilter> filters{{"Excel files", {"*.xlsx", "*.xls", "*.xlsm"}},
+                                              {"Tutti i file", {"*.*"}}};
+        const std::optional<std::string> path = dialogs_.open_file("Seleziona File Excel " + num, filters);
+        if (!path) return;
+        {
+            BusyCursor busy(root);
+            const std::vector<std::string> sheets = list_sheets(*path);
+            if (sheets.empty()) throw Failure("Nessun foglio trovato nel file selezionato.");
+            set_text(field::file_path(file_num), *path);
+            tk({sheet_combo(file_num), "configure", "-values", tcl::text_list(sheets)});
+            set_text(field::sheet_name(file_num), sheets.front());
+        }
+        load_sheet(file_num);
+        log("Caricato elenco fogli del File " + num + ": " + std::filesystem::path(*path).filename().string());
+    } catch (const std::exception& e) {
+        _show_error("Errore durante l'apertura del file " + num + ":\n" + e.what());
+        log("Errore apertura File " + num + ": " + e.what());
+    }
+}
 
-void ExcelComparatorApp::load_sheet(int file_num) { (void)file_num; }
+void ExcelComparatorApp::load_sheet(int file_num) {
+    const std::string num = std::to_string(file_num);
+    try {
+        const std::string path(trim_white_space(get_text(field::file_path(file_num))));
+        const std::string sheet(trim_white_space(get_text(field::sheet_name(file_num))));
+        if (path.empty() || sheet.empty()) return;
+        BusyCursor busy(root);
+        SheetTable table = read_sheet(path, sheet);
+        const std::size_t rows = table.row_count();
+        const std::size_t columns = table.column_count();
+        const std::vector<std::string> labels = table.labels();
+        _store_table(file_num, std::move(table), path);
+        tk({column_combo(file_num), "configure", "-values", tcl::text_list(labels)});
+        if (!labels.empty()) set_text(field::column_name(file_num), labels.front());
+        log("Letto File " + num + " / foglio '" + sheet + "' con " + std::to_string(rows) + " righe e " +
+            std::to_string(columns) + " colonne.");
+    } catch (const std::exception& e) {
+        _show_error("Errore durante la lettura del foglio del file " + num + ":\n" + e.what());
+        log("Errore lettura foglio File " + num + ": " + e.what());
+    }
+}
 
 }  // namespace brelvo

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "shell/busy_cursor.hpp"
 #include "shell/ui_fixture.hpp"
+#include "workbook/failure.hpp"
 
 namespace brelvo::test {
 namespace {
@@ -238,6 +240,17 @@ TEST_F(AppTest, LogFollowsTheNewestEntry) {
 TEST_F(AppTest, UserCannotTypeIntoTheLog) {
     EXPECT_EQ(tk({App::log_text, "insert", "end", "digitato"}), "");
     EXPECT_EQ(log_contents(), "Applicazione pronta.\n");
+}
+
+TEST_F(AppTest, BusyCursorIsRestoredOnEveryWayOut) {
+    tk({".", "configure", "-cursor", "hand2"});
+    try {
+        BusyCursor busy(interp());
+        EXPECT_EQ(tk({".", "cget", "-cursor"}), "watch");
+        throw Failure("interrotto");
+    } catch (const Failure&) {
+    }
+    EXPECT_EQ(tk({".", "cget", "-cursor"}), "hand2");
 }
 
 }  // namespace
