@@ -2,15 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
+
+#include <unistd.h>
 
 #include "compare/test_tables.hpp"
 #include "workbook/cell_text.hpp"
 #include "workbook/failure.hpp"
+#include "workbook/workbook_reader.hpp"
+#include "workbook/workbook_writer.hpp"
 
 namespace brelvo {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::make_table;
 using testing::text;
 
@@ -34,7 +40,7 @@ SheetTable file2() {
                                              {Empty{}, 2.5},
                                              {text("A1 "), std::int64_t{4}},
                                              {text("7"), false},
-                                             {Empty{}, Empty{}},
+                                             {Empty{}, std::int64_t{6}},
                                          });
 }
 
@@ -138,6 +144,32 @@ TEST(ComparisonRun, EveryShapeConditionAndJoinKind) {
     }
 }
 
+// The written workbook, read back, holds exactly the result: every shape,
+// condition and join kind, with the labels, the typed cells and `_merge`.
+TEST(ComparisonRun, WrittenResultReadsBackAsExpected) {
+    const fs::path dir = fs::temp_directory_path() / ("brelvo_result_roundtrip_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const SheetTable t1 = file1();
+    const SheetTable t2 = file2();
+    const KeyColumn k1 = derive_keys(t1, "Codice", 1, KeyOptions{}, true);
+    const KeyColumn k2 = derive_keys(t2, "Codice", 2, KeyOptions{}, true);
+    for (const auto& e : kExpectations) {
+        SCOPED_TRACE(std::string(e.output) + " " + e.condition + " " + e.join);
+        const auto result = build_result(t1, "Codice", t2, "Codice", settings_for(e.output, e.condition, e.join));
+        const std::string path = (dir / (std::string(e.output) + "_" + e.condition + "_" + e.join + ".xlsx")).string();
+        write_table(path, *result);
+        const std::vector<std::string> sheets = list_sheets(path);
+        ASSERT_EQ(sheets.size(), 1u);
+        const SheetTable back = read_sheet(path, sheets[0]);
+        const bool joined = std::string(e.output) == "joined";
+        const bool first = std::string(e.output) == "matched_file1";
+        EXPECT_EQ(labels_of(back), joined ? kJoinedLabels : first ? kMatched1Labels : kMatched2Labels);
+        expect_rows(back, t1, t2, k1, k2, e.rows, joined, first, /*read_back=*/true);
+    }
+    fs::remove_all(dir);
+}
+
 TEST(ComparisonRun, CellsKeepTheirTypesInTheResult) {
     const SheetTable t1 = file1();
     const SheetTable t2 = file2();
@@ -152,7 +184,8 @@ TEST(ComparisonRun, CellsKeepTheirTypesInTheResult) {
     EXPECT_EQ(r->value(4, 2), CellValue{true});
     EXPECT_EQ(r->value(4, 3), CellValue{std::string("")});  // empty keys pair with each other
     EXPECT_EQ(r->value(4, 5), CellValue{2.5});
-    EXPECT_EQ(r->value(5, 5), CellValue{Empty{}});
+    EXPECT_EQ(r->value(5, 5), CellValue{std::int64_t{6}});
+    EXPECT_EQ(r->value(0, 5), CellValue{std::int64_t{1}});
 }
 
 TEST(ComparisonRun, TwoTimesThreeRepeatedKeysGiveSixRowsInPairOrder) {
