@@ -50,7 +50,9 @@ SheetTable read_xlsx_sheet(const ZipPackage& package, const std::string& sheet_n
     while (table.column_count() < header.size()) table.add_column(std::string());
     std::vector<std::string> labels = header_labels(header);
     for (std::size_t c = 0; c < labels.size(); ++c) table.rename_column(c, std::move(labels[c]));
-    table.shrink_to_fit();
+    // No shrink_to_fit: the reservations follow the part's own sizes, and
+    // capacity that was never written takes no memory, while copying a
+    // million-row table would cost as much as a good part of reading it.
     return table;
 }
 

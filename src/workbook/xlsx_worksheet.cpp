@@ -93,9 +93,9 @@ bool parse_cell_ref(std::string_view r, std::size_t& col, std::size_t& row) {
 // One pass over one worksheet part.
 class WorksheetReader {
 public:
-    WorksheetReader(XmlTokenizer& xml, const std::string& sheet_name, const WorksheetContext& ctx, SheetTable& table,
-                    std::vector<CellValue>& header)
-        : xml_(xml), sheet_(sheet_name), ctx_(ctx), table_(table), header_(header) {}
+    WorksheetReader(XmlTokenizer& xml, std::uint64_t part_size, const std::string& sheet_name,
+                    const WorksheetContext& ctx, SheetTable& table, std::vector<CellValue>& header)
+        : xml_(xml), part_size_(part_size), sheet_(sheet_name), ctx_(ctx), table_(table), header_(header) {}
 
     void run();
 
@@ -114,7 +114,11 @@ private:
     void make_room(std::size_t col);
     [[noreturn]] void too_big() const;
 
+    void note_dimension();
+
     XmlTokenizer& xml_;
+    std::uint64_t part_size_ = 0;
+    std::size_t rows_hint_ = 0;  // data rows the sheet announces, within reason
     const std::string& sheet_;
     const WorksheetContext& ctx_;
     SheetTable& table_;
@@ -130,7 +134,9 @@ private:
 void WorksheetReader::run() {
     K k;
     while ((k = xml_.next()) != K::End) {
-        if (k == K::StartTag && xml_.name() == "sheetData") break;
+        if (k != K::StartTag) continue;
+        if (xml_.is("sheetData")) break;
+        if (xml_.is("dimension")) note_dimension();
     }
     if (k == K::End) return;  // a sheet without cells
     const std::size_t data_depth = xml_.depth();
@@ -140,10 +146,9 @@ void WorksheetReader::run() {
             continue;
         }
         if (k != K::StartTag) continue;
-        const std::string_view name = xml_.name();
-        if (name == "c") {
+        if (xml_.is("c")) {
             read_cell();
-        } else if (name == "row") {
+        } else if (xml_.is("row")) {
             std::string_view r;
             if (xml_.attribute("r", r)) {
                 std::size_t n = 0;
@@ -155,6 +160,19 @@ void WorksheetReader::run() {
             have_col_ = false;
         }
     }
+}
+
+// The declared dimension ("A1:H1000001") only sizes a reservation, and only
+// as far as the part could hold that many rows with values (a row with a
+// value takes at least 15 bytes of XML); it allocates nothing by itself.
+void WorksheetReader::note_dimension() {
+    std::string_view ref;
+    if (!xml_.attribute("ref", ref)) return;
+    const auto colon = ref.find(':');
+    std::size_t col = 0, last_row = 0;
+    if (!parse_cell_ref(colon == std::string_view::npos ? ref : ref.substr(colon + 1), col, last_row)) return;
+    if (last_row < 2) return;
+    rows_hint_ = static_cast<std::size_t>(std::min<std::uint64_t>(last_row - 1, part_size_ / 15));
 }
 
 void WorksheetReader::read_cell() {
@@ -184,10 +202,9 @@ void WorksheetReader::read_cell() {
             continue;
         }
         if (k != K::StartTag) continue;
-        const std::string_view name = xml_.name();
-        if (name == "v") {
+        if (xml_.is("v")) {
             read_value_text();
-        } else if (name == "is") {
+        } else if (xml_.is("is")) {
             read_inline_text();
         } else {
             xml_.skip_element();  // the formula, extensions
@@ -228,11 +245,11 @@ void WorksheetReader::read_inline_text() {
         if (k == K::Text) {
             if (in_t) xml_.append_text(value_);
         } else if (k == K::StartTag) {
-            if (xml_.name() == "rPh") xml_.skip_element();
-            else if (xml_.name() == "t") in_t = true;
+            if (xml_.is("rPh")) xml_.skip_element();
+            else if (xml_.is("t")) in_t = true;
         } else if (k == K::EndTag) {
             if (xml_.depth() == depth) return;
-            if (xml_.name() == "t") in_t = false;
+            if (xml_.is("t")) in_t = false;
         }
     }
     xml_.fail();
@@ -301,6 +318,7 @@ void WorksheetReader::make_room(std::size_t col) {
     const std::size_t rows = std::max(table_.row_count(), data_row + 1);
     if (cols > table_.column_count() || rows > table_.row_count()) {
         if (rows > ctx_.max_cells / cols) too_big();
+        if (rows_hint_ > rows) table_.reserve_rows(std::min(rows_hint_, ctx_.max_cells / cols));
         while (table_.row_count() < rows) table_.append_row();
         while (table_.column_count() < cols) table_.add_column(std::string());
     }
@@ -370,7 +388,7 @@ void read_worksheet(const ZipPackage& package, const std::string& part, const st
                     const WorksheetContext& context, SheetTable& table, std::vector<CellValue>& header) {
     auto stream = package.open(part);
     XmlTokenizer xml(*stream, part);
-    WorksheetReader(xml, sheet_name, context, table, header).run();
+    WorksheetReader(xml, stream->size_hint(), sheet_name, context, table, header).run();
 }
 
 }  // namespace brelvo

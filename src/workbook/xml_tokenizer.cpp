@@ -18,6 +18,13 @@ constexpr std::array<bool, 256> make_name_end() {
 }
 constexpr auto kNameEnd = make_name_end();
 
+// A plain loop beats a memchr call on the short runs that dominate a
+// worksheet (attribute values like "B12", numbers like "1437.03").
+inline const char* find_char(const char* p, const char* end, char c) {
+    while (p != end && *p != c) ++p;
+    return p == end ? nullptr : p;
+}
+
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool all_space(std::string_view s) {
@@ -30,7 +37,7 @@ bool all_space(std::string_view s) {
 // Appends a run of raw characters, with XML's end-of-line handling (CR LF and
 // lone CR read as LF) and, in attribute values, white space read as spaces.
 void append_raw(std::string_view seg, std::string& out, bool attribute) {
-    if (!attribute && std::memchr(seg.data(), '\r', seg.size()) == nullptr) {
+    if (!attribute && find_char(seg.data(), seg.data() + seg.size(), '\r') == nullptr) {
         out.append(seg);
         return;
     }
@@ -98,28 +105,28 @@ bool XmlTokenizer::fill(std::size_t keep_from) {
 }
 
 std::string_view XmlTokenizer::local_of(std::string_view qname) {
-    const auto colon = qname.find(':');
-    return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
+    const char* colon = find_char(qname.data(), qname.data() + qname.size(), ':');
+    return colon == nullptr ? qname : qname.substr(static_cast<std::size_t>(colon - qname.data()) + 1);
 }
 
-void XmlTokenizer::push_name(std::string_view qname) {
-    starts_.push_back(static_cast<std::uint32_t>(names_.size()));
-    names_.append(qname);
+std::uint64_t XmlTokenizer::name_key(std::string_view qname) {
+    std::uint64_t h = 1469598103934665603ULL;
+    for (char c : qname) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    return (h << 16) | (qname.size() & 0xFFFF);
 }
 
 XmlTokenizer::Kind XmlTokenizer::next() {
     if (pending_end_) {
         pending_end_ = false;
         kind_ = Kind::EndTag;
-        depth_ = starts_.size();
-        names_.resize(starts_.back());
-        starts_.pop_back();
-        if (starts_.empty()) root_done_ = true;
+        depth_ = open_.size();
+        open_.pop_back();
+        if (open_.empty()) root_done_ = true;
         return kind_;
     }
     for (;;) {
         if (pos_ >= end_ && !fill(pos_)) {
-            if (!starts_.empty() || !started_) fail();
+            if (!open_.empty() || !started_) fail();
             kind_ = Kind::End;
             depth_ = 0;
             return kind_;
@@ -132,23 +139,23 @@ XmlTokenizer::Kind XmlTokenizer::next() {
             continue;
         }
         const char* p = buf_.data() + pos_;
-        const char* lt = static_cast<const char*>(std::memchr(p, '<', end_ - pos_));
+        const char* lt = find_char(p, buf_.data() + end_, '<');
         if (lt == nullptr) {
             if (fill(pos_)) continue;
-            if (!starts_.empty() || !all_space(std::string_view(buf_.data() + pos_, end_ - pos_))) fail();
+            if (!open_.empty() || !all_space(std::string_view(buf_.data() + pos_, end_ - pos_))) fail();
             pos_ = end_;
             continue;
         }
         const std::string_view text(p, static_cast<std::size_t>(lt - p));
         pos_ = static_cast<std::size_t>(lt - buf_.data());
-        if (starts_.empty()) {
+        if (open_.empty()) {
             if (!all_space(text)) fail();
             continue;
         }
         kind_ = Kind::Text;
         text_ = text;
         cdata_ = false;
-        depth_ = starts_.size();
+        depth_ = open_.size();
         return kind_;
     }
 }
@@ -165,14 +172,14 @@ XmlTokenizer::Step XmlTokenizer::parse_markup() {
             if (b[2] == '-' && b[3] == '-') return skip_until(pos_ + 4, "-->");
             if (b[2] != '[') return skip_doctype();
             if (avail < 9) return Step::NeedMore;
-            if (std::memcmp(b, "<![CDATA[", 9) != 0 || starts_.empty()) fail();
+            if (std::memcmp(b, "<![CDATA[", 9) != 0 || open_.empty()) fail();
             const std::size_t from = pos_ + 9;
             if (skip_until(from, "]]>") == Step::NeedMore) return Step::NeedMore;
             // skip_until moved pos_ just past "]]>".
             text_ = std::string_view(buf_.data() + from, pos_ - 3 - from);
             cdata_ = true;
             kind_ = Kind::Text;
-            depth_ = starts_.size();
+            depth_ = open_.size();
             return Step::Token;
         }
         default: return parse_start_tag();
@@ -256,7 +263,7 @@ XmlTokenizer::Step XmlTokenizer::parse_start_tag() {
         const char quote = b[i];
         if (quote != '"' && quote != '\'') fail();
         ++i;
-        const char* close = static_cast<const char*>(std::memchr(b + i, quote, end_ - i));
+        const char* close = find_char(b + i, b + end_, quote);
         if (close == nullptr) return Step::NeedMore;
         const auto close_at = static_cast<std::size_t>(close - b);
         attrs_.push_back(Attr{local_of(attr_name), std::string_view(b + i, close_at - i)});
@@ -268,7 +275,7 @@ XmlTokenizer::Step XmlTokenizer::parse_start_tag() {
     local_ = local_of(qname);
     pos_ = i;
     kind_ = Kind::StartTag;
-    depth_ = starts_.size();
+    depth_ = open_.size();
     pending_end_ = self_closing;
     return Step::Token;
 }
@@ -281,13 +288,10 @@ XmlTokenizer::Step XmlTokenizer::parse_end_tag() {
     const std::string_view qname(b + pos_ + 2, i - pos_ - 2);
     while (i < end_ && is_space(b[i])) ++i;
     if (i == end_) return Step::NeedMore;
-    if (b[i] != '>' || starts_.empty()) fail();
-    const std::string_view open(names_.data() + starts_.back(), names_.size() - starts_.back());
-    if (open != qname) fail();
-    depth_ = starts_.size();
-    names_.resize(starts_.back());
-    starts_.pop_back();
-    if (starts_.empty()) root_done_ = true;
+    if (b[i] != '>' || open_.empty() || open_.back() != name_key(qname)) fail();
+    depth_ = open_.size();
+    open_.pop_back();
+    if (open_.empty()) root_done_ = true;
     local_ = local_of(qname);
     kind_ = Kind::EndTag;
     pos_ = i + 1;
@@ -322,6 +326,17 @@ bool XmlTokenizer::attribute_text(std::string_view local, std::string& out) cons
 }
 
 void XmlTokenizer::append_text(std::string& out) const {
+    bool plain = true;  // nothing to decode: the common case, one pass
+    for (char c : text_) {
+        if (c == '&' || c == '\r') {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) {
+        out.append(text_);
+        return;
+    }
     if (cdata_) {
         append_raw(text_, out, false);
         return;
@@ -332,7 +347,7 @@ void XmlTokenizer::append_text(std::string& out) const {
 void XmlTokenizer::decode(std::string_view raw, std::string& out) const {
     std::size_t i = 0;
     while (i < raw.size()) {
-        const char* amp = static_cast<const char*>(std::memchr(raw.data() + i, '&', raw.size() - i));
+        const char* amp = find_char(raw.data() + i, raw.data() + raw.size(), '&');
         const std::size_t stop = amp == nullptr ? raw.size() : static_cast<std::size_t>(amp - raw.data());
         append_raw(raw.substr(i, stop - i), out, false);
         if (stop == raw.size()) return;

@@ -34,6 +34,14 @@ public:
     Kind kind() const { return kind_; }
     /// Local name of the current StartTag or EndTag.
     std::string_view name() const { return local_; }
+    /// Whether the local name is `lit` (inline: names are compared per element).
+    bool is(std::string_view lit) const {
+        if (local_.size() != lit.size()) return false;
+        for (std::size_t i = 0; i < lit.size(); ++i) {
+            if (local_[i] != lit[i]) return false;
+        }
+        return true;
+    }
     /// Nesting depth: 1 for the root element's StartTag, its Text and EndTag.
     std::size_t depth() const { return depth_; }
 
@@ -71,7 +79,8 @@ private:
     Step parse_end_tag();
     Step skip_until(std::size_t from, std::string_view terminator);
     Step skip_doctype();
-    void push_name(std::string_view qname);
+    void push_name(std::string_view qname) { open_.push_back(name_key(qname)); }
+    static std::uint64_t name_key(std::string_view qname);
     static std::string_view local_of(std::string_view qname);
 
     ByteSource& source_;
@@ -91,8 +100,9 @@ private:
     std::string_view local_;
     std::string_view text_;
     std::vector<Attr> attrs_;
-    std::string names_;                  // open elements' qualified names, concatenated
-    std::vector<std::uint32_t> starts_;  // where each open name begins in names_
+    // Open elements, innermost last, each as its name's length and hash: end
+    // tags are matched without copying names out of the buffer.
+    std::vector<std::uint64_t> open_;
 };
 
 /// Appends the UTF-8 form of code point `cp` (U+FFFD for an invalid one).

@@ -20,8 +20,8 @@ std::string damaged_package_message() {
     return "Il file è danneggiato o incompleto: l'archivio della cartella di lavoro non si può leggere.";
 }
 
-PartStream::PartStream(zip_file* file, std::string name, std::uint64_t limit)
-    : file_(file), name_(std::move(name)), limit_(limit) {}
+PartStream::PartStream(zip_file* file, std::string name, std::uint64_t limit, std::uint64_t declared_size)
+    : file_(file), name_(std::move(name)), limit_(limit), size_hint_(std::min(limit, declared_size)) {}
 
 PartStream::~PartStream() { zip_fclose(file_); }
 
@@ -112,7 +112,8 @@ std::unique_ptr<PartStream> ZipPackage::open(const std::string& name) const {
     limit = std::min(limit, kMaxPartBytes);
     zip_file* file = zip_fopen_index(archive_, index, 0);
     if (file == nullptr) throw_part_unreadable(name);
-    return std::make_unique<PartStream>(file, name, limit);
+    const std::uint64_t declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+    return std::make_unique<PartStream>(file, name, limit, declared);
 }
 
 }  // namespace brelvo

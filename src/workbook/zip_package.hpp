@@ -28,18 +28,22 @@ public:
 /// message, so a crafted package cannot make the program inflate without end.
 class PartStream final : public ByteSource {
 public:
-    PartStream(zip_file* file, std::string name, std::uint64_t limit);
+    PartStream(zip_file* file, std::string name, std::uint64_t limit, std::uint64_t declared_size);
     ~PartStream() override;
     PartStream(const PartStream&) = delete;
     PartStream& operator=(const PartStream&) = delete;
     std::size_t read(char* dst, std::size_t n) override;
     const std::string& name() const { return name_; }
+    /// The inflated size the package declares for the part, capped by the
+    /// inflation bound: a hint for reserving memory, never trusted further.
+    std::uint64_t size_hint() const { return size_hint_; }
 
 private:
     zip_file* file_;
     std::string name_;
     std::uint64_t limit_;
     std::uint64_t produced_ = 0;
+    std::uint64_t size_hint_;
 };
 
 /// An opened package. Part names are matched without regard to case, as the

@@ -1,0 +1,90 @@
+// Reading one sheet against the floor of reading it: prints the time to
+// inflate and scan the worksheet part (and the shared strings), the time of
+// read_sheet on the first sheet, the XML throughput and rows per second.
+//
+//   brelvo_read_bench FILE.xlsx [--runs N]
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "floor.hpp"
+#include "workbook/failure.hpp"
+#include "workbook/workbook_reader.hpp"
+
+namespace {
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double cpu_seconds() {
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+           static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s FILE.xlsx [--runs N]\n", argv[0]);
+        return 2;
+    }
+    const std::string path = argv[1];
+    int runs = 3;
+    if (argc == 4 && std::string(argv[2]) == "--runs") runs = std::max(1, std::atoi(argv[3]));
+    try {
+        const std::string entry = brelvo::bench::first_worksheet_entry(path);
+        const bool has_sst = brelvo::bench::has_entry(path, "xl/sharedStrings.xml");
+        std::vector<double> floor_times, read_times, floor_cpu, read_cpu;
+        brelvo::bench::FloorScan scan;
+        std::size_t rows = 0, cols = 0, bytes = 0;
+        std::uint64_t sst_bytes = 0;
+        for (int i = 0; i < runs; ++i) {
+            double c0 = cpu_seconds();
+            auto t0 = std::chrono::steady_clock::now();
+            scan = brelvo::bench::inflate_and_scan(path, entry);
+            sst_bytes = has_sst ? brelvo::bench::inflate_and_scan(path, "xl/sharedStrings.xml").xml_bytes : 0;
+            floor_times.push_back(seconds_since(t0));
+            floor_cpu.push_back(cpu_seconds() - c0);
+
+            c0 = cpu_seconds();
+            t0 = std::chrono::steady_clock::now();
+            const auto sheets = brelvo::list_sheets(path);
+            const brelvo::SheetTable table = brelvo::read_sheet(path, sheets.at(0));
+            read_times.push_back(seconds_since(t0));
+            read_cpu.push_back(cpu_seconds() - c0);
+            rows = table.row_count();
+            cols = table.column_count();
+            bytes = table.memory_bytes();
+        }
+        rusage ru{};
+        getrusage(RUSAGE_SELF, &ru);
+        const double f = median(floor_times), r = median(read_times);
+        const double xml_mb = static_cast<double>(scan.xml_bytes + sst_bytes) / 1e6;
+        std::printf("worksheet XML %.1f MB + shared strings %.1f MB, %zu rows x %zu columns, table %.1f MB, peak RSS %.1f MB\n",
+                    static_cast<double>(scan.xml_bytes) / 1e6, static_cast<double>(sst_bytes) / 1e6, rows, cols, static_cast<double>(bytes) / 1e6,
+                    static_cast<double>(ru.ru_maxrss) / 1024.0);
+        std::printf("floor (inflate + scan) %.3f s; read_sheet %.3f s = %.2f x floor; %.0f MB/s of XML; %.0f rows/s\n",
+                    f, r, r / f, xml_mb / r, static_cast<double>(rows) / r);
+        const double fc = median(floor_cpu), rc = median(read_cpu);
+        std::printf("CPU time: floor %.3f s; read_sheet %.3f s = %.2f x floor; %.0f MB/s of XML per CPU second\n", fc,
+                    rc, rc / fc, xml_mb / rc);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
