@@ -314,6 +314,10 @@ TEST_F(FileSectionTest, SameWorkbookForBothFilesAndResetDropsBoth) {
     ASSERT_NE(app().table(2), nullptr);
     EXPECT_NE(app().table(1), app().table(2));
     EXPECT_EQ(*app().table(1), *app().table(2));
+    // The same sheet for both files passes validation once there is an output path.
+    EXPECT_EQ(read_failure([&] { app()._validate(); }), "Seleziona il percorso del file Excel di output.");
+    app().set_text(field::output_path, (dir_ / "uscita.xlsx").string());
+    EXPECT_EQ(read_failure([&] { app()._validate(); }), "(no failure)");
 
     app().reset_form();
     EXPECT_EQ(app().table(1), nullptr);
