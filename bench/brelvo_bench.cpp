@@ -13,7 +13,8 @@
 // write (write_table of the result), whole (list sheets, read both, run,
 // write).
 //
-// Every timed line reads "time <phase> <median s> <min s> <max s>"; memory
+// Every timed line reads "time <phase> <median s> <min s> <max s> <median
+// CPU s>" (wall-clock seconds, then user + system CPU seconds); memory
 // lines read "mem <what> <KiB>"; other facts "info <what> <value>". The
 // output file is written (and finally removed) at OUT.xlsx.
 //
@@ -75,24 +76,37 @@ Args parse_args(int argc, char** argv) {
     return a;
 }
 
-double seconds_of(const std::function<void()>& f) {
-    const auto t0 = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
+// CPU time (user + system) of this process so far, in seconds. On a machine
+// shared with other work the wall time grows with the load; the CPU time
+// much less so.
+double cpu_seconds() {
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    auto sec = [](const timeval& tv) { return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) * 1e-6; };
+    return sec(ru.ru_utime) + sec(ru.ru_stime);
+}
+
+double median_of(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 // Runs `f` `runs` times, each after an untimed `setup`, and prints the
-// median, min and max wall time.
+// median, min and max wall time and the median CPU time.
 void time_phase(const char* name, int runs, const std::function<void()>& f,
                 const std::function<void()>& setup = [] {}) {
-    std::vector<double> t;
+    std::vector<double> wall, cpu;
     for (int i = 0; i < runs; ++i) {
         setup();
-        t.push_back(seconds_of(f));
+        const double c0 = cpu_seconds();
+        const auto t0 = Clock::now();
+        f();
+        wall.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+        cpu.push_back(cpu_seconds() - c0);
     }
-    std::sort(t.begin(), t.end());
-    const double median = t.size() % 2 ? t[t.size() / 2] : (t[t.size() / 2 - 1] + t[t.size() / 2]) / 2;
-    std::printf("time %-8s %9.3f %9.3f %9.3f\n", name, median, t.front(), t.back());
+    std::printf("time %-8s %9.3f %9.3f %9.3f %9.3f\n", name, median_of(wall),
+                *std::min_element(wall.begin(), wall.end()), *std::max_element(wall.begin(), wall.end()),
+                median_of(cpu));
     std::fflush(stdout);
 }
 

@@ -9,7 +9,7 @@ import sys
 
 
 def parse_ours(path):
-    times, mem, info = {}, {}, {}
+    times, cpu, mem, info = {}, {}, {}, {}
     with open(path) as f:
         for line in f:
             parts = line.split()
@@ -17,11 +17,13 @@ def parse_ours(path):
                 continue
             if parts[0] == "time":
                 times[parts[1]] = float(parts[2])
+                if len(parts) > 5:
+                    cpu[parts[1]] = float(parts[5])
             elif parts[0] == "mem":
                 mem[parts[1]] = int(parts[2])
             elif parts[0] == "info":
                 info[parts[1]] = parts[2]
-    return times, mem, info
+    return times, cpu, mem, info
 
 
 def wall_seconds(text):
@@ -42,11 +44,13 @@ def median(values):
 def parse_peer(path):
     if not os.path.exists(path):
         return None
-    walls, rss, rows, detail = [], [], None, []
+    walls, cpus, rss, rows, detail = [], [], [], None, []
     with open(path) as f:
         for line in f:
             if line.startswith("wall "):
                 walls.append(wall_seconds(line[5:]))
+            elif line.startswith("cpu "):
+                cpus.append(float(line[4:]))
             elif line.startswith("maxrss "):
                 rss.append(int(line[7:]))
             elif line.startswith("rows "):
@@ -55,7 +59,7 @@ def parse_peer(path):
                 detail.append(line[7:].strip())
     if not walls:
         return None
-    return {"wall": median(walls), "rss": max(rss), "rows": rows, "runs": len(walls), "detail": " ".join(detail)}
+    return {"wall": median(walls), "cpu": median(cpus) if cpus else None, "rss": max(rss), "rows": rows, "runs": len(walls), "detail": " ".join(detail)}
 
 
 def fmt_s(x):
@@ -78,16 +82,18 @@ def main():
     data, runs, sizes = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
     cols = []
     for n in sizes:
-        t, m, info = parse_ours(os.path.join(data, f"brelvo_{n}.txt"))
+        t, cpu, m, info = parse_ours(os.path.join(data, f"brelvo_{n}.txt"))
         with open(os.path.join(data, f"pair_{n}.matches")) as f:
             expected = int(f.read().split()[1])
         pandas = parse_peer(os.path.join(data, f"peer_pandas_{n}.txt"))
         sheetjs = parse_peer(os.path.join(data, f"peer_sheetjs_{n}.txt"))
-        floor = t["floor1"] + t["floor2"]
-        floors = t["floor1s"] + t["floor2s"] if "floor1s" in t and "floor2s" in t else None
+        for times in (t, cpu):
+            times["floor"] = times["floor1"] + times["floor2"]
+            if "floor1s" in times and "floor2s" in times:
+                times["floors"] = times["floor1s"] + times["floor2s"]
         cols.append({
-            "n": int(n), "t": t, "m": m, "info": info, "expected": expected,
-            "pandas": pandas, "sheetjs": sheetjs, "floor": floor, "floors": floors,
+            "n": int(n), "t": t, "cpu": cpu, "m": m, "info": info, "expected": expected,
+            "pandas": pandas, "sheetjs": sheetjs,
         })
 
     header = "| | " + " | ".join(f"{c['n']:,} rows" for c in cols) + " |"
@@ -98,38 +104,56 @@ def main():
     def row(label, fn):
         print(f"| {label} | " + " | ".join(fn(c) for c in cols) + " |")
 
-    row("floor: inflate + scan worksheet 1", lambda c: fmt_s(c["t"]["floor1"]))
-    row("floor: both worksheets", lambda c: fmt_s(c["floor"]))
-    row("floor: worksheet 1 + its shared strings", lambda c: fmt_s(c["t"].get("floor1s")))
-    row("floor: both worksheets + shared strings", lambda c: fmt_s(c["floors"]))
-    row("read file 1 (`read_sheet`)", lambda c: fmt_s(c["t"]["read1"]))
-    row("read file 2", lambda c: fmt_s(c["t"]["read2"]))
-    row("keys file 1 (`_transform_series`)", lambda c: fmt_s(c["t"]["keys1"]))
-    row("keys file 2", lambda c: fmt_s(c["t"]["keys2"]))
-    row("build result from the keys (`build_result`)", lambda c: fmt_s(c["t"]["build"]))
-    row("keys of both + result, as after a click", lambda c: fmt_s(c["t"]["run"]))
-    row("write result (`write_table`)", lambda c: fmt_s(c["t"]["write"]))
-    row("**whole job, Brelvo**", lambda c: "**" + fmt_s(c["t"]["whole"]) + "**")
-    row("whole job, pandas + openpyxl", lambda c: fmt_s(c["pandas"] and c["pandas"]["wall"]))
-    row("whole job, SheetJS", lambda c: fmt_s(c["sheetjs"] and c["sheetjs"]["wall"]))
+    def both(c, phase):
+        wall, cpu = c["t"].get(phase), c["cpu"].get(phase)
+        return f"{fmt_s(wall)} ({fmt_s(cpu)})" if cpu is not None else fmt_s(wall)
+
+    def peer(c, name):
+        p = c[name]
+        return "–" if not p else (f"{fmt_s(p['wall'])} ({fmt_s(p['cpu'])})" if p["cpu"] is not None else fmt_s(p["wall"]))
+
+    def ratios(c, num, den):
+        """num/den as wall ratio (CPU ratio); num and den are (wall, cpu) getters."""
+        w = ratio(num(c, "t"), den(c, "t"))
+        u = ratio(num(c, "cpu"), den(c, "cpu"))
+        return f"{fmt_x(w)} ({fmt_x(u)})"
+
+    def ours(phase):
+        return lambda c, k: c[k].get(phase)
+
+    def theirs(name):
+        return lambda c, k: c[name] and c[name]["wall" if k == "t" else "cpu"]
+
+    row("floor: inflate + scan worksheet 1", lambda c: both(c, "floor1"))
+    row("floor: both worksheets", lambda c: both(c, "floor"))
+    row("floor: worksheet 1 + its shared strings", lambda c: both(c, "floor1s"))
+    row("floor: both worksheets + shared strings", lambda c: both(c, "floors"))
+    row("read file 1 (`read_sheet`)", lambda c: both(c, "read1"))
+    row("read file 2", lambda c: both(c, "read2"))
+    row("keys file 1 (`_transform_series`)", lambda c: both(c, "keys1"))
+    row("keys file 2", lambda c: both(c, "keys2"))
+    row("build result from the keys (`build_result`)", lambda c: both(c, "build"))
+    row("keys of both + result, as after a click", lambda c: both(c, "run"))
+    row("write result (`write_table`)", lambda c: both(c, "write"))
+    row("**whole job, Brelvo**", lambda c: "**" + both(c, "whole") + "**")
+    row("whole job, pandas + openpyxl", lambda c: peer(c, "pandas"))
+    row("whole job, SheetJS", lambda c: peer(c, "sheetjs"))
     row("peak memory, Brelvo (both tables + run)", lambda c: fmt_mb(c["m"].get("peak")))
     row("of which the two tables", lambda c: fmt_mb(c["m"].get("tables")))
     row("peak memory, pandas", lambda c: fmt_mb(c["pandas"] and c["pandas"]["rss"]))
     row("peak memory, SheetJS", lambda c: fmt_mb(c["sheetjs"] and c["sheetjs"]["rss"]))
-    row("pandas time / Brelvo (target ≥ 30×)",
-        lambda c: fmt_x(ratio(c["pandas"] and c["pandas"]["wall"], c["t"]["whole"])))
-    row("SheetJS time / Brelvo (target ≥ 30×)",
-        lambda c: fmt_x(ratio(c["sheetjs"] and c["sheetjs"]["wall"], c["t"]["whole"])))
-    row("Brelvo whole / floor of both (target ≤ 3×)", lambda c: fmt_x(ratio(c["t"]["whole"], c["floor"])))
-    row("Brelvo whole / floor incl. shared strings", lambda c: fmt_x(ratio(c["t"]["whole"], c["floors"])))
-    row("read file 1 / its floor (target ≤ 2×)", lambda c: fmt_x(ratio(c["t"]["read1"], c["t"]["floor1"])))
-    row("read file 1 / floor incl. shared strings",
-        lambda c: fmt_x(ratio(c["t"]["read1"], c["t"].get("floor1s"))))
+    row("pandas time / Brelvo (target ≥ 30×)", lambda c: ratios(c, theirs("pandas"), ours("whole")))
+    row("SheetJS time / Brelvo (target ≥ 30×)", lambda c: ratios(c, theirs("sheetjs"), ours("whole")))
+    row("Brelvo whole / floor of both (target ≤ 3×)", lambda c: ratios(c, ours("whole"), ours("floor")))
+    row("Brelvo whole / floor incl. shared strings", lambda c: ratios(c, ours("whole"), ours("floors")))
+    row("read file 1 / its floor (target ≤ 2×)", lambda c: ratios(c, ours("read1"), ours("floor1")))
+    row("read file 1 / floor incl. shared strings", lambda c: ratios(c, ours("read1"), ours("floor1s")))
     row("Brelvo peak / pandas peak (target ≤ 0.5)",
         lambda c: "–" if not c["pandas"] else f"{c['m']['peak'] / c['pandas']['rss']:.2f}")
     row("result rows (expected)", lambda c: f"{int(c['info']['result_rows']):,} ({c['expected']:,})")
 
     print()
+    print("Times: wall clock (CPU user + system in brackets); ratios likewise.")
     print(f"Brelvo: median of {runs} run(s); peers: median of "
           f"{max([c['pandas']['runs'] for c in cols if c['pandas']] or [0])} run(s).")
     problems = []
@@ -148,7 +172,9 @@ def main():
         big = small * 10
         if big in by_n:
             r = by_n[big]["t"]["whole"] / by_n[small]["t"]["whole"]
-            print(f"Linearity: whole job {big:,} / {small:,} rows = {r:.1f} (10 is linear).")
+            rc = ratio(by_n[big]["cpu"].get("whole"), by_n[small]["cpu"].get("whole"))
+            print(f"Linearity: whole job {big:,} / {small:,} rows = {r:.1f} wall, "
+                  f"{'–' if rc is None else f'{rc:.1f}'} CPU (10 is linear).")
     with open(os.path.join(data, "machine.txt")) as f:
         print(f.read().strip())
     for p in problems:

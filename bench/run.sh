@@ -64,7 +64,8 @@ run_peer() {  # name rows command...
   for ((i = 0; i < peer_runs; i++)); do
     /usr/bin/time -v -o "$data/time.tmp" "$@" "$data/out_${name}_${n}.xlsx" > "$data/stdout.tmp" 2> "$data/stderr.tmp" || {
       echo "$name failed on $n rows:"; cat "$data/stderr.tmp"; return 1; }
-    awk -F': ' '/Elapsed \(wall clock\)/ {print "wall", $2} /Maximum resident set size/ {print "maxrss", $2}' \
+    awk -F': ' '/Elapsed \(wall clock\)/ {print "wall", $2} /Maximum resident set size/ {print "maxrss", $2}
+                /User time \(seconds\)/ {u = $2} /System time \(seconds\)/ {print "cpu", u + $2}' \
       "$data/time.tmp" >> "$out"
     grep '^rows ' "$data/stdout.tmp" >> "$out"
     sed 's/^/detail /' "$data/stderr.tmp" >> "$out"
