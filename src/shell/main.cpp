@@ -4,7 +4,6 @@
 #include <tcl.h>
 #include <tk.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -13,22 +12,7 @@
 #include "shell/app_icon.hpp"
 #include "shell/dialogs.hpp"
 #include "shell/tcl_call.hpp"
-
-namespace {
-
-/// "clam" where the themed widget set offers it; any failure leaves the
-/// default theme in place, silently.
-void use_clam_theme(Tcl_Interp* interp) {
-    try {
-        const auto names = brelvo::tcl::list_elements(
-            interp, brelvo::tcl::call(interp, {"ttk::style", "theme", "names"}).get());
-        if (std::find(names.begin(), names.end(), "clam") != names.end())
-            brelvo::tcl::call(interp, {"ttk::style", "theme", "use", "clam"});
-    } catch (...) {
-    }
-}
-
-}  // namespace
+#include "shell/theme.hpp"
 
 int main(int, char** argv) {
     Tcl_FindExecutable(argv[0]);
@@ -37,7 +21,7 @@ int main(int, char** argv) {
         std::fprintf(stderr, "%s\n", brelvo::tcl::to_utf8(Tcl_GetObjResult(interp)).c_str());
         return EXIT_FAILURE;
     }
-    use_clam_theme(interp);
+    brelvo::use_clam_theme(interp);
     brelvo::set_app_icon(interp);
     {
         brelvo::TkDialogs dialogs(interp);
