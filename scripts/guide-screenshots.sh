@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Follows the README's worked example in the real window (under Xvfb), writes
+# the guide's screenshots to docs/ and checks every workbook the example
+# produces against what the guide says (row counts, columns, keys, _merge).
+# Run it after changing the window or the guide; look at the PNGs before
+# committing them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+cmake -S . -B build >/dev/null
+cmake --build build -j2 --target brelvo_guide_screenshots
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/out" "$work/png" docs
+# The screen is the window's size, so a screenshot of the screen is the window.
+xvfb-run -a -s "-screen 0 1024x768x24" ./build/brelvo_guide_screenshots "$PWD/examples" "$work/out" "$work/png"
+
+/usr/bin/python3 - "$work/out" <<'PY'
+import sys
+import openpyxl
+
+out = sys.argv[1]
+f1 = ["Codice", "Descrizione", "Prezzo", "brelvo_processed_key"]
+f2 = ["Codice", "Descrizione", "Prezzo", "Giacenza", "brelvo_processed_key"]
+join = ["Codice_file1", "Descrizione_file1", "Prezzo_file1", "brelvo_processed_key",
+        "Codice_file2", "Descrizione_file2", "Prezzo_file2", "Giacenza", "_merge"]
+common = ["it-0101", "it-0102", "it-0103", "it-0104", "it-0210", "it-0321", "it-0450", "it-0451"]
+only2 = ["it-0320", "it-0600", "it-0601", "it-0602", "it-0700"]
+expected = {
+    "codici_comuni.xlsx": (f1, common, None),
+    "codici_mancanti.xlsx": (f1, ["it-0105", "it-0211", "it 0320", "it-0500"], None),
+    "mancanti_dal_fornitore.xlsx": (f2, only2, None),
+    "join_comuni.xlsx": (join, common, ["both"] * 8),
+    "join_differenze.xlsx": (join, ["it-0105", "it-0211", "it 0320", "it-0500"] + only2,
+                             ["left_only"] * 4 + ["right_only"] * 5),
+    "solo_cifre.xlsx": (f1, ["0101", "0102", "0103", "0104", "0210", "0320", "0321", "0450", "0451"], None),
+    "solo_cifre_mancanti.xlsx": (f1, ["0105", "0211", "0500"], None),
+}
+failed = False
+for name, (labels, keys, merges) in expected.items():
+    rows = list(openpyxl.load_workbook(f"{out}/{name}").active.iter_rows(values_only=True))
+    got_labels = list(rows[0])
+    key_at = got_labels.index("brelvo_processed_key") if "brelvo_processed_key" in got_labels else None
+    got_keys = [r[key_at] for r in rows[1:]] if key_at is not None else None
+    got_merges = [r[-1] for r in rows[1:]] if merges else None
+    ok = got_labels == labels and got_keys == keys and got_merges == merges
+    failed |= not ok
+    print(f"{'ok ' if ok else 'BAD'} {name}: {len(rows) - 1} righe, colonne {got_labels}")
+    if not ok:
+        print(f"    chiavi {got_keys}\n    attese {keys}\n    _merge {got_merges}")
+sys.exit(1 if failed else 0)
+PY
+cp "$work"/png/*.png docs/
+echo "Screenshots written to docs/: $(cd "$work/png" && echo *.png)"

@@ -1,0 +1,102 @@
+// The user guide's worked example, run on the committed example workbooks:
+// every row count, key and column the README states must be what the
+// program produces, so the guide cannot drift from the program.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "compare/comparison.hpp"
+#include "workbook/workbook_reader.hpp"
+
+namespace brelvo {
+namespace {
+
+const std::string kExamples = std::string(BRELVO_TEST_DIR) + "/../examples/";
+
+struct Case {
+    const char* name;
+    RunSettings settings;
+    std::vector<std::string> labels;
+    std::vector<std::string> keys;    // brelvo_processed_key, row by row
+    std::vector<std::string> merges;  // _merge row by row (joined shapes only)
+};
+
+RunSettings settings(CompareMode compare, OutputMode output, JoinMode join = JoinMode::Left) {
+    RunSettings s;
+    s.compare_mode = compare;
+    s.output_mode = output;
+    s.join_mode = join;
+    return s;
+}
+
+RunSettings digits_only(RunSettings s) {
+    for (KeyOptions* o : {&s.file1, &s.file2}) {
+        o->regex_enabled = true;
+        o->regex_pattern = "[^0-9]";
+        o->regex_repl = "";
+    }
+    return s;
+}
+
+const std::vector<std::string> kFile1Labels{"Codice", "Descrizione", "Prezzo", "brelvo_processed_key"};
+const std::vector<std::string> kFile2Labels{"Codice", "Descrizione", "Prezzo", "Giacenza", "brelvo_processed_key"};
+const std::vector<std::string> kJoinLabels{"Codice_file1", "Descrizione_file1", "Prezzo_file1", "brelvo_processed_key",
+                                           "Codice_file2", "Descrizione_file2", "Prezzo_file2", "Giacenza",
+                                           "_merge"};
+
+std::vector<Case> guide_cases() {
+    RunSettings case_sensitive = settings(CompareMode::Equal, OutputMode::MatchedFile1);
+    case_sensitive.case_insensitive = false;
+    return {
+        {"codes in both lists", settings(CompareMode::Equal, OutputMode::MatchedFile1), kFile1Labels,
+         {"it-0101", "it-0102", "it-0103", "it-0104", "it-0210", "it-0321", "it-0450", "it-0451"}, {}},
+        {"supplier codes missing from the warehouse", settings(CompareMode::Different, OutputMode::MatchedFile1),
+         kFile1Labels, {"it-0105", "it-0211", "it 0320", "it-0500"}, {}},
+        {"warehouse codes missing from the supplier", settings(CompareMode::Different, OutputMode::MatchedFile2),
+         kFile2Labels, {"it-0320", "it-0600", "it-0601", "it-0602", "it-0700"}, {}},
+        {"inner join of the common codes", settings(CompareMode::Equal, OutputMode::Joined, JoinMode::Inner),
+         kJoinLabels, {"it-0101", "it-0102", "it-0103", "it-0104", "it-0210", "it-0321", "it-0450", "it-0451"},
+         std::vector<std::string>(8, "both")},
+        {"outer join of the unmatched codes", settings(CompareMode::Different, OutputMode::Joined, JoinMode::Outer),
+         kJoinLabels,
+         {"it-0105", "it-0211", "it 0320", "it-0500", "it-0320", "it-0600", "it-0601", "it-0602", "it-0700"},
+         {"left_only", "left_only", "left_only", "left_only", "right_only", "right_only", "right_only", "right_only",
+          "right_only"}},
+        {"digits only", digits_only(settings(CompareMode::Equal, OutputMode::MatchedFile1)), kFile1Labels,
+         {"0101", "0102", "0103", "0104", "0210", "0320", "0321", "0450", "0451"}, {}},
+        {"digits only, missing codes", digits_only(settings(CompareMode::Different, OutputMode::MatchedFile1)),
+         kFile1Labels, {"0105", "0211", "0500"}, {}},
+        {"case-sensitive", case_sensitive, kFile1Labels,
+         {"IT-0101", "IT-0103", "IT-0210", "IT-0321", "IT-0450"}, {}},
+    };
+}
+
+TEST(UserGuideExamples, ProduceWhatTheGuideStates) {
+    const SheetTable supplier = read_sheet(kExamples + "listino_fornitore.xlsx", "Listino");
+    const SheetTable warehouse = read_sheet(kExamples + "listino_magazzino.xlsx", "Magazzino");
+    ASSERT_EQ(supplier.row_count(), 12u);
+    ASSERT_EQ(warehouse.row_count(), 13u);
+
+    for (const Case& c : guide_cases()) {
+        SCOPED_TRACE(c.name);
+        const auto result = build_result(supplier, "Codice", warehouse, "Codice", c.settings);
+        std::vector<std::string> labels;
+        for (std::size_t col = 0; col < result->column_count(); ++col) labels.emplace_back(result->column_label(col));
+        EXPECT_EQ(labels, c.labels);
+        if (labels != c.labels) continue;
+
+        const std::size_t key_col = 3 + (c.labels == kFile2Labels ? 1 : 0);
+        std::vector<std::string> keys, merges;
+        for (std::size_t row = 0; row < result->row_count(); ++row) {
+            keys.emplace_back(result->text(row, key_col));
+            if (c.labels == kJoinLabels) merges.emplace_back(result->text(row, labels.size() - 1));
+        }
+        EXPECT_EQ(keys, c.keys);
+        EXPECT_EQ(merges, c.merges);
+    }
+}
+
+}  // namespace
+}  // namespace brelvo
