@@ -69,7 +69,7 @@ public:
 
     /// Most bytes one part may inflate to per compressed byte, and in all.
     static constexpr std::uint64_t kMaxRatio = 250;
-    static constexpr std::uint64_t kMinLimit = std::uint64_t{64} << 20;
+    static constexpr std::uint64_t kMinLimit = std::uint64_t{16} << 20;
     static constexpr std::uint64_t kMaxPartBytes = std::uint64_t{4} << 30;
 
 private:
