@@ -253,5 +253,12 @@ TEST_F(AppTest, BusyCursorIsRestoredOnEveryWayOut) {
     EXPECT_EQ(tk({".", "cget", "-cursor"}), "hand2");
 }
 
+TEST_F(AppTest, ClosingTheWindowEndsTheEventLoop) {
+    tk({"after", "idle", tcl::list({"destroy", "."})});
+    Tk_MainLoop();  // returns only once the main window is gone
+    EXPECT_EQ(Tk_GetNumMainWindows(), 0);
+    // The application is destroyed after its window, as at the end of main.
+}
+
 }  // namespace
 }  // namespace brelvo::test
