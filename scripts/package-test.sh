@@ -44,14 +44,19 @@ depends=$(dpkg-deb -f "$deb" Depends)
 # Depends names, and the libraries the program is built on must be among them.
 extracted=$(mktemp -d)
 dpkg-deb -x "$deb" "$extracted"
-needed=$(readelf -d "$extracted/usr/bin/$PACKAGE" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+binary="$extracted/usr/bin/$PACKAGE"
+needed=$(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+resolved=$(ldd "$binary")
 rm -rf "$extracted"
+depends_names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//')
 for lib in $needed; do
-  owner=$(dpkg -S "*/$lib" 2>/dev/null | grep -v -- '-dev' | head -n1 | cut -d: -f1)
-  [ -n "$owner" ] || fail "no installed package provides $lib"
-  grep -qE "(^|, )$owner( |,|$)" <<<"$depends" || fail "Depends does not name $owner (for $lib): $depends"
+  path=$(awk -v lib="$lib" '$1 == lib && $2 == "=>" { print $3 }' <<<"$resolved")
+  [ -n "$path" ] && [ "$path" != "not" ] || fail "$lib, needed by the program, is not on this system"
+  owner=$( (dpkg -S "$path" 2>/dev/null || dpkg -S "$(realpath "$path")" 2>/dev/null || true) | head -n1 | cut -d: -f1)
+  [ -n "$owner" ] || fail "no installed package provides $path"
+  grep -qxF "$owner" <<<"$depends_names" || fail "Depends does not name $owner (for $lib): $depends"
 done
-for pkg in libtk8.6 libxlsxwriter libzip libpcre2-8 libicu; do
+for pkg in libtk8.6 libtcl8.6 libzip libicu; do
   grep -q "$pkg" <<<"$depends" || fail "Depends does not name $pkg: $depends"
 done
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
@@ -92,7 +97,9 @@ for _ in $(seq 1 100); do
 done
 [ -n "$window" ] || { echo "no window titled '$title' after 10 s"; kill "$pid"; exit 1; }
 echo "window $window is open: $(xwininfo -id "$window" | grep -E 'Width|Height' | tr -s ' ' | tr '\n' ' ')"
-xprop -id "$window" _NET_WM_ICON | head -c 200 | grep -q "Icon (" || { echo "the window has no icon"; kill "$pid"; exit 1; }
+# The first number of _NET_WM_ICON is the width of the largest icon image.
+icon=$(xprop -id "$window" -notype -len 8 -f _NET_WM_ICON 32c _NET_WM_ICON)
+[ "$icon" = "_NET_WM_ICON = 256" ] || { echo "the window has no icon: $icon"; kill "$pid"; exit 1; }
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 rm -f "$log"
