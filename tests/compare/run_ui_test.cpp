@@ -40,7 +40,7 @@ SheetTable file2() {
                                              {Empty{}, 2.5},
                                              {text("A1 "), std::int64_t{4}},
                                              {text("7"), false},
-                                             {Empty{}, Empty{}},
+                                             {Empty{}, text("nessuna")},  // a blank row would not be stored
                                          });
 }
 const std::vector<std::string> kKeys1{"a1", "a1", "", "b2", "7"};
@@ -87,7 +87,11 @@ protected:
         LoadedAppTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         load_pair(file1(), file2());
+        loaded_log_ = log_contents();
     }
+
+    /// The log as it stood once both files were loaded.
+    std::string loaded_log_;
 
     /// The one sheet of the workbook the run wrote.
     SheetTable read_output() const { return read_sheet(output_path(), list_sheets(output_path()).at(0)); }
@@ -193,7 +197,7 @@ TEST_F(RunTest, EveryOutputModeConditionAndJoinKindWritesTheExpectedRows) {
 TEST_F(RunTest, SuccessIsReportedInTheLogThenInTheBox) {
     app().run_comparison();
     const std::string entries = success_log("uguaglianza", 4, output_path());
-    EXPECT_EQ(log_contents(), "Applicazione pronta.\n" + entries);
+    EXPECT_EQ(log_since(loaded_log_), entries);
     EXPECT_EQ(status(), "File generato: " + output_path());
     const auto boxes = dialogs().boxes();
     ASSERT_EQ(boxes.size(), 1u);
@@ -209,7 +213,7 @@ TEST_F(RunTest, ATypedPathWithSurroundingSpacesIsWrittenToTheTrimmedPath) {
     app().run_comparison();
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_EQ(scratch().listing(), "digitato.xlsx;file1.xlsx;file2.xlsx;");
-    EXPECT_EQ(log_contents(), "Applicazione pronta.\n" + success_log("uguaglianza", 4, path));
+    EXPECT_EQ(log_since(loaded_log_), success_log("uguaglianza", 4, path));
     EXPECT_EQ(app().get_text(field::output_path), "  " + path + " \t");  // the field keeps what was typed
 }
 
@@ -292,15 +296,15 @@ TEST_F(RunTest, AnOutputPathThatIsALoadedWorkbookIsRefusedAndTheWorkbookKept) {
     std::filesystem::create_directory(scratch().path() / "sub");
     expect_run_fails("Il percorso di output coincide con il File Excel 2" + message, "ValidationError",
                      "lettura delle scelte");
-    EXPECT_EQ(read_bytes(source1), bytes1);
-    EXPECT_EQ(read_bytes(source2), bytes2);
+    EXPECT_TRUE(read_bytes(source1) == bytes1) << "changed: " << source1;
+    EXPECT_TRUE(read_bytes(source2) == bytes2) << "changed: " << source2;
     EXPECT_EQ(scratch().listing(), "file1.xlsx;file2.xlsx;sub;");
 }
 
 TEST_F(RunTest, AJoinTooBigForAWorksheetIsRefusedAndAnExistingOutputKept) {
-    // 1025 x 1024 rows with the empty key pair into more rows than a worksheet holds.
-    load(1, write_workbook("big1.xlsx", testing::column_table(std::vector<CellValue>(1025, Empty{}))));
-    load(2, write_workbook("big2.xlsx", testing::column_table(std::vector<CellValue>(1024, Empty{}))));
+    // 1025 x 1024 rows with the same key pair into more rows than a worksheet holds.
+    load(1, write_workbook("big1.xlsx", testing::column_table(std::vector<CellValue>(1025, text("x")))));
+    load(2, write_workbook("big2.xlsx", testing::column_table(std::vector<CellValue>(1024, text("X ")))));
     const std::string previous = "risultato precedente, da non toccare";
     write_bytes(output_path(), previous);
     app().set_text(field::output_mode, "joined");
@@ -315,7 +319,7 @@ TEST_F(RunTest, AJoinTooBigForAWorksheetIsRefusedAndAnExistingOutputKept) {
     ASSERT_EQ(dialogs().boxes().size(), 1u);
     EXPECT_EQ(dialogs().boxes()[0].text.rfind("Errore durante l'elaborazione:\nIl risultato avrebbe 1049600 righe", 0),
               0u);
-    EXPECT_EQ(read_bytes(output_path()), previous);
+    EXPECT_TRUE(read_bytes(output_path()) == previous) << "changed: " << output_path();
 }
 
 TEST_F(RunTest, AFailedRunLeavesAnExistingOutputByteForByte) {
@@ -327,7 +331,7 @@ TEST_F(RunTest, AFailedRunLeavesAnExistingOutputByteForByte) {
     app().set_text(field::regex_pattern_2, "[");
     expect_run_fails("Regex File 2 non valida: missing terminating ] for character class at offset 1", "RuleError",
                      "chiavi del File 2");
-    EXPECT_EQ(read_bytes(output_path()), previous);
+    EXPECT_TRUE(read_bytes(output_path()) == previous) << "changed: " << output_path();
     EXPECT_EQ(scratch().listing(), listing);
 
     // A write that cannot be done (the folder is missing) fails through the same path.
@@ -341,7 +345,7 @@ TEST_F(RunTest, AFailedRunLeavesAnExistingOutputByteForByte) {
     EXPECT_NE(logged.find("\nRapporto diagnostico\nTipo: WorkbookError\n"), std::string::npos) << logged;
     EXPECT_NE(logged.find("\nFase: run_comparison / scrittura del file"), std::string::npos) << logged;
     EXPECT_EQ(dialogs().boxes().back().box_kind, BoxKind::Error);
-    EXPECT_EQ(read_bytes(output_path()), previous);
+    EXPECT_TRUE(read_bytes(output_path()) == previous) << "changed: " << output_path();
     EXPECT_EQ(scratch().listing(), listing);
 }
 

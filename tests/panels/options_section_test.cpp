@@ -93,8 +93,9 @@ TEST_F(OptionsSectionTest, PanelsShareTheRowAndStackTheirWidgets) {
         struct Packed {
             std::string suffix, pady;
         };
-        const std::vector<Packed> order{{".strip", "8 2"},    {".lower", "2 2"},   {".upper", "2 2"},
-                                        {".nospaces", "2 2"}, {".regex", "8 2"},   {".pattern", "4 8"},
+        // (pack reports "2 2" as "2")
+        const std::vector<Packed> order{{".strip", "8 2"},  {".lower", "2"},     {".upper", "2"},
+                                        {".nospaces", "2"}, {".regex", "8 2"},   {".pattern", "4 8"},
                                         {".help", "0 8"}};
         std::vector<std::string> expected_slaves;
         for (const Packed& w : order) {

@@ -49,7 +49,9 @@ TEST_F(OutputSectionTest, GridHasEveryWidgetInItsCell) {
     };
     for (const Cell& c : cells) {
         SCOPED_TRACE(c.widget);
-        if (!c.text.empty()) EXPECT_EQ(tk({c.widget, "cget", "-text"}), c.text);
+        if (!c.text.empty()) {
+            EXPECT_EQ(tk({c.widget, "cget", "-text"}), c.text);
+        }
         EXPECT_EQ(grid(c.widget, "-row"), std::to_string(c.row));
         EXPECT_EQ(grid(c.widget, "-column"), std::to_string(c.column));
         EXPECT_EQ(grid(c.widget, "-sticky"), c.sticky);
