@@ -23,6 +23,30 @@ std::string heading_family(Tcl_Interp* interp) {
     return tcl::call_text(interp, {"font", "actual", "TkDefaultFont", "-family"});
 }
 
+/// Sizes the main frame to the canvas that shows it: as wide as the canvas,
+/// and as tall as the canvas or as its content needs, whichever is more. The
+/// scroll bar shows only when the content is taller than the window.
+void fit_content(Tcl_Interp* interp) {
+    const char* canvas = ExcelComparatorApp::content_canvas;
+    const char* bar = ExcelComparatorApp::content_scrollbar;
+    auto number = [interp](std::initializer_list<tcl::Arg> command) {
+        return std::stoi(tcl::call_text(interp, command));
+    };
+    const int width = number({"winfo", "width", canvas});
+    const int visible = number({"winfo", "height", canvas});
+    const int needed = number({"winfo", "reqheight", ExcelComparatorApp::main_frame});
+    const int height = std::max(visible, needed);
+    tcl::call(interp, {canvas, "itemconfigure", "content", "-width", width, "-height", height});
+    tcl::call(interp, {canvas, "configure", "-scrollregion", tcl::list({0, 0, width, height})});
+    const bool shown = tcl::call_text(interp, {"winfo", "ismapped", bar}) == "1";
+    if (needed > visible && !shown) {
+        tcl::call(interp, {"pack", bar, "-side", "right", "-fill", "y", "-before", canvas});
+    } else if (needed <= visible && shown) {
+        tcl::call(interp, {"pack", "forget", bar});
+        tcl::call(interp, {canvas, "yview", "moveto", 0});
+    }
+}
+
 }  // namespace
 
 ExcelComparatorApp::ExcelComparatorApp(Tcl_Interp* root_interp, Dialogs& dialogs)
@@ -73,8 +97,22 @@ tcl::Obj ExcelComparatorApp::handler_command(std::string_view name, int file_num
 }
 
 void ExcelComparatorApp::_build_ui() {
+    // The sections together are taller than a 768-pixel screen: the main
+    // frame is shown in a canvas that scrolls when the window is too short,
+    // so that the action bar, the log and the status line stay reachable.
+    tk({"canvas", content_canvas, "-highlightthickness", 0, "-borderwidth", 0, "-yscrollcommand",
+        tcl::list({content_scrollbar, "set"})});
+    tk({"ttk::scrollbar", content_scrollbar, "-orient", "vertical", "-command", tcl::list({content_canvas, "yview"})});
+    tk({"pack", content_canvas, "-side", "left", "-fill", "both", "-expand", 1});
     tk({"ttk::frame", main_frame, "-padding", 14});
-    tk({"pack", main_frame, "-fill", "both", "-expand", 1});
+    tk({content_canvas, "create", "window", 0, 0, "-window", main_frame, "-anchor", "nw", "-tags", "content"});
+    // The canvas takes the theme's background, so no strip of another colour
+    // shows around the frame.
+    const std::string background = tcl::call_text(root, {"ttk::style", "lookup", "TFrame", "-background"});
+    if (!background.empty()) tk({content_canvas, "configure", "-background", background});
+    commands_.add(std::string(command_ns) + "::fit_content", [this](auto) { fit_content(root); });
+    for (const char* widget : {content_canvas, main_frame})
+        tk({"bind", widget, "<Configure>", handler_command("fit_content")});
 
     tk({"ttk::label", heading_label, "-text", APP_NAME, "-font", tcl::list({heading_family(root), 18, "bold"})});
     tk({"pack", heading_label, "-anchor", "w", "-pady", tcl::list({0, 10})});

@@ -28,6 +28,10 @@ class ExcelComparatorApp {
 public:
     // Widget paths, fixed so that handlers and tests can address them.
     static constexpr const char* main_frame = ".main";
+    /// The canvas that shows the main frame, and its scroll bar, shown only
+    /// when the window is too short for the whole content.
+    static constexpr const char* content_canvas = ".content";
+    static constexpr const char* content_scrollbar = ".content_scroll";
     static constexpr const char* heading_label = ".main.heading";
     static constexpr const char* subtitle_label = ".main.subtitle";
     static constexpr const char* file_section = ".main.files";

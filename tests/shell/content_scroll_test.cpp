@@ -1,0 +1,55 @@
+// The window's content scrolls when the window is too short for it, so that
+// every section stays reachable at the minimum size.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shell/ui_fixture.hpp"
+
+namespace brelvo::test {
+namespace {
+
+using App = ExcelComparatorApp;
+
+class ContentScrollTest : public AppTest {
+protected:
+    int number(std::initializer_list<tcl::Arg> command) { return std::stoi(tk(command)); }
+    /// Bottom edge of `widget` on the screen, relative to the window's top.
+    int bottom(const char* widget) {
+        return number({"winfo", "rooty", widget}) + number({"winfo", "height", widget}) - number({"winfo", "rooty", "."});
+    }
+};
+
+TEST_F(ContentScrollTest, AShortWindowScrollsToTheActionBarLogAndStatus) {
+    tk({"wm", "geometry", ".", "1024x768"});
+    tk({"update"});
+    const int window = number({"winfo", "height", "."});
+    ASSERT_GT(number({"winfo", "reqheight", App::main_frame}), window) << "content fits: nothing to scroll";
+    EXPECT_EQ(tk({"winfo", "ismapped", App::content_scrollbar}), "1");
+    // Every section gets the height it asks for, the log its 16 lines.
+    EXPECT_GE(number({"winfo", "height", App::main_frame}), number({"winfo", "reqheight", App::main_frame}));
+    EXPECT_GT(bottom(App::status_label), window);
+
+    tk({App::content_canvas, "yview", "moveto", 1});
+    tk({"update"});
+    EXPECT_LE(bottom(App::status_label), window);
+    EXPECT_GE(number({"winfo", "rooty", App::actions_section}), number({"winfo", "rooty", "."}));
+    EXPECT_EQ(tk({"winfo", "ismapped", App::log_text}), "1");
+}
+
+TEST_F(ContentScrollTest, ATallEnoughWindowShowsEverythingWithoutAScrollBar) {
+    tk({"update"});
+    const int needed = number({"winfo", "reqheight", App::main_frame});
+    tk({"wm", "geometry", ".", "1024x" + std::to_string(needed + 200)});
+    tk({"update"});
+    EXPECT_EQ(tk({"winfo", "ismapped", App::content_scrollbar}), "0");
+    // The log takes the extra height; the status line sits at the bottom edge.
+    EXPECT_EQ(number({"winfo", "height", App::main_frame}), needed + 200);
+    EXPECT_GT(number({"winfo", "height", App::log_frame}), number({"winfo", "reqheight", App::log_frame}));
+    EXPECT_EQ(bottom(App::status_label), needed + 200 - 14);  // the frame's inner margin below it
+    EXPECT_EQ(number({"winfo", "width", App::main_frame}), number({"winfo", "width", "."}));
+}
+
+}  // namespace
+}  // namespace brelvo::test
