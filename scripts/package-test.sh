@@ -100,6 +100,10 @@ echo "window $window is open: $(xwininfo -id "$window" | grep -E 'Width|Height' 
 # The first number of _NET_WM_ICON is the width of the largest icon image.
 icon=$(xprop -id "$window" -notype -len 8 -f _NET_WM_ICON 32c _NET_WM_ICON)
 [ "$icon" = "_NET_WM_ICON = 256" ] || { echo "the window has no icon: $icon"; kill "$pid"; exit 1; }
+# The desktop ties the window to the menu entry by its class.
+class=$(xprop -id "$window" -notype WM_CLASS)
+[ "$class" = 'WM_CLASS = "brelvo-excel-comparator", "Brelvo-excel-comparator"' ] ||
+  { echo "unexpected window class: $class"; kill "$pid"; exit 1; }
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 rm -f "$log"

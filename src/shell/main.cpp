@@ -17,6 +17,10 @@
 int main(int, char** argv) {
     Tcl_FindExecutable(argv[0]);
     Tcl_Interp* interp = Tcl_CreateInterp();
+    // Tk names the application after argv0, and the window's WM_CLASS after
+    // that name: with the desktop entry's name the desktop ties the window to
+    // its menu entry and icon. A fixed name, whatever the program is called.
+    Tcl_SetVar2(interp, "argv0", nullptr, "brelvo-excel-comparator", TCL_GLOBAL_ONLY);
     if (Tcl_Init(interp) != TCL_OK || Tk_Init(interp) != TCL_OK) {
         std::fprintf(stderr, "%s\n", brelvo::tcl::to_utf8(Tcl_GetObjResult(interp)).c_str());
         return EXIT_FAILURE;

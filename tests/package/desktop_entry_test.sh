@@ -7,7 +7,7 @@ entry=$1
 report=$(desktop-file-validate "$entry" 2>&1) || { echo "$report"; exit 1; }
 if [ -n "$report" ]; then echo "$report"; exit 1; fi
 for line in "Name=Brelvo Excel Comparator" "Exec=brelvo-excel-comparator" "Icon=brelvo-excel-comparator" \
-            "Terminal=false" "Categories=Office;Spreadsheet;"; do
+            "Terminal=false" "Categories=Office;Spreadsheet;" "StartupWMClass=Brelvo-excel-comparator"; do
   grep -qxF "$line" "$entry" || { echo "missing line: $line"; exit 1; }
 done
 echo "desktop entry valid"
