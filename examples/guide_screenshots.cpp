@@ -3,8 +3,8 @@
 // user would pick them; every message box is shown for real, photographed
 // when the guide wants it, and then closed as with its OK button.
 //
-// Usage (under an X server whose screen is the window's size, see
-// scripts/guide-screenshots.sh):
+// Usage (under an X server of its own, see scripts/guide-screenshots.sh; the
+// window fills the screen, as maximised):
 //   brelvo_guide_screenshots <examples dir> <output dir for workbooks> <dir for PNGs>
 
 #include <sys/wait.h>
@@ -112,8 +112,12 @@ int main(int argc, char** argv) {
     {
         GuideDialogs dialogs(interp);
         ExcelComparatorApp app(interp, dialogs);
+        // Without a window manager nothing maximises the window: fill the
+        // screen as the maximised window would.
+        const std::string screen = brelvo::tcl::call_text(interp, {"winfo", "screenwidth", "."}) + "x" +
+                                   brelvo::tcl::call_text(interp, {"winfo", "screenheight", "."}) + "+0+0";
+        brelvo::tcl::call(interp, {"wm", "geometry", ".", screen});
         settle(interp);
-        screenshot(interp, png + "/guida_finestra.png");
 
         // Preparation: both lists, the first output file, the key preview.
         dialogs.open_answers = {examples + "/listino_fornitore.xlsx", examples + "/listino_magazzino.xlsx"};
@@ -121,6 +125,7 @@ int main(int argc, char** argv) {
         app.select_file(2);
         dialogs.save_answers = {out + "/codici_comuni.xlsx"};
         app.select_output_file();
+        screenshot(interp, png + "/guida_finestra.png");
         dialogs.shoot_next_box = png + "/guida_anteprima.png";
         app.preview_transformed_values();
 

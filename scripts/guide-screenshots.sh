@@ -9,11 +9,15 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 cmake -S . -B build >/dev/null
 cmake --build build -j2 --target brelvo_guide_screenshots
-work=$(mktemp -d)
+# A short fixed folder, since its paths show in the screenshots.
+work=/tmp/brelvo-guida
+rm -rf "$work"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/out" "$work/png" docs
-# The screen is the window's size, so a screenshot of the screen is the window.
-xvfb-run -a -s "-screen 0 1024x768x24" ./build/brelvo_guide_screenshots "$PWD/examples" "$work/out" "$work/png"
+cp examples/*.xlsx "$work/"
+# The window fills the screen, so a screenshot of the screen is the window;
+# the height shows every section without scrolling.
+xvfb-run -a -s "-screen 0 1024x1400x24" ./build/brelvo_guide_screenshots "$work" "$work/out" "$work/png"
 
 /usr/bin/python3 - "$work/out" <<'PY'
 import sys
