@@ -34,6 +34,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://brelvo.example.com/")
 # Depends comes from the shared libraries the executable really links (Tk,
-# libxlsxwriter, libzip, PCRE2, ICU, FreeXL, expat, ...), via dpkg-shlibdeps.
+# libxlsxwriter, libzip, PCRE2, ICU, ...), via dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)

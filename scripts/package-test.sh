@@ -56,7 +56,7 @@ for lib in $needed; do
   [ -n "$owner" ] || fail "no installed package provides $path"
   grep -qxF "$owner" <<<"$depends_names" || fail "Depends does not name $owner (for $lib): $depends"
 done
-for pkg in libtk8.6 libtcl8.6 libzip libicu; do
+for pkg in libtk8.6 libtcl8.6 libxlsxwriter libzip libpcre2-8 libicu; do
   grep -q "$pkg" <<<"$depends" || fail "Depends does not name $pkg: $depends"
 done
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
