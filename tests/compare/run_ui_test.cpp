@@ -393,14 +393,18 @@ protected:
     std::unique_ptr<tcl::CommandRegistry> commands_;
 };
 
-TEST_F(BusyCursorRunTest, TheWatchShowsWhileTheRunWorksAndIsGoneOnEveryPathOut) {
-    for (bool fail : {false, true}) {
-        SCOPED_TRACE(fail ? "failed run" : "successful run");
+TEST_F(BusyCursorRunTest, TheWatchShowsWhileTheRunOrPreviewWorksAndIsGoneOnEveryPathOut) {
+    for (const bool preview : {false, true})
+    for (const bool fail : {false, true}) {
+        SCOPED_TRACE(std::string(preview ? "preview" : "run") + (fail ? " failing" : " succeeding"));
         app().set_bool(field::regex_enabled_1, fail);
         cursors_.clear();
         box_cursors_.clear();
         recording_ = true;
-        app().run_comparison();
+        if (preview)
+            app().preview_transformed_values();
+        else
+            app().run_comparison();
         recording_ = false;
         ASSERT_FALSE(cursors_.empty());
         EXPECT_EQ(cursors_.front(), "watch");  // shown at once, before any work
