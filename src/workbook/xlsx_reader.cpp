@@ -21,7 +21,7 @@ std::vector<std::string> list_xlsx_sheets(const ZipPackage& package) {
     return names;
 }
 
-SheetTable read_xlsx_sheet(const ZipPackage& package, const std::string& sheet_name) {
+SheetTable read_xlsx_sheet(const ZipPackage& package, const std::string& sheet_name, std::size_t max_cells) {
     const WorkbookInfo info = read_workbook_info(package);
     const SheetEntry* sheet = nullptr;
     for (const auto& s : info.sheets) {
@@ -42,7 +42,7 @@ SheetTable read_xlsx_sheet(const ZipPackage& package, const std::string& sheet_n
         shared = read_shared_strings(package, info.shared_strings_part, table.strings());
     }
     const DateStyles styles = read_date_styles(package, info.styles_part);
-    WorksheetContext context{styles, info.date1904, shared};
+    WorksheetContext context{styles, info.date1904, shared, max_cells};
     std::vector<CellValue> header;
     read_worksheet(package, sheet->part, sheet_name, context, table, header);
 

@@ -14,10 +14,15 @@ namespace brelvo {
 /// out). Throws WorkbookError.
 std::vector<std::string> list_xlsx_sheets(const ZipPackage& package);
 
+/// Most cells (rows x columns) a table read from a sheet may have.
+inline constexpr std::size_t kMaxSheetCells = 100'000'000;
+
 /// Reads sheet `sheet_name` (exact name) of the workbook in `package` into a
 /// table: row 1 gives the labels (see header_labels.hpp), the rows below the
-/// data. Throws WorkbookError.
-SheetTable read_xlsx_sheet(const ZipPackage& package, const std::string& sheet_name);
+/// data. A sheet needing more than `max_cells` cells is refused. Throws
+/// WorkbookError.
+SheetTable read_xlsx_sheet(const ZipPackage& package, const std::string& sheet_name,
+                           std::size_t max_cells = kMaxSheetCells);
 
 /// The Italian message for a sheet name the workbook does not have.
 std::string sheet_not_found_message(const std::string& sheet_name);

@@ -22,7 +22,7 @@ struct WorksheetContext {
     std::size_t shared_strings = 0;
     /// Most cells (rows x columns) a table may get: a sheet with one value
     /// in a far corner would otherwise claim gigabytes.
-    std::size_t max_cells = 100'000'000;
+    std::size_t max_cells = 0;
 };
 
 /// Reads worksheet part `part` of sheet `sheet_name`. Cells of row 1 are put

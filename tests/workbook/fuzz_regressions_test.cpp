@@ -15,6 +15,7 @@
 
 #include "drivers/keys_input.hpp"
 #include "drivers/workbook_file_input.hpp"
+#include "drivers/xlsx_package_input.hpp"
 #include "drivers/xlsx_parts_input.hpp"
 
 namespace brelvo {
@@ -29,6 +30,7 @@ using Driver = void (*)(const std::uint8_t*, std::size_t);
 Driver driver_of(const std::string& target) {
     if (target == "fuzz_keys") return fuzz::run_keys_input;
     if (target == "fuzz_xlsx_parts") return fuzz::run_xlsx_parts_input;
+    if (target == "fuzz_xlsx_reader") return fuzz::run_xlsx_package_input;
     return fuzz::run_workbook_file_input;
 }
 

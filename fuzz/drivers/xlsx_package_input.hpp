@@ -1,0 +1,47 @@
+#pragma once
+// One fuzz input as an .xlsx package held in memory: its sheets are listed
+// and each one read, through the package and part readers directly (no file
+// in between, so the fuzzer runs fast). A compound file (the container of
+// .xls and of password-protected workbooks) goes through the check that
+// tells them apart. A WorkbookError is an expected outcome; anything else
+// escaping is a fault.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "drivers/workbook_file_input.hpp"
+#include "workbook/compound_file.hpp"
+#include "workbook/failure.hpp"
+#include "workbook/xlsx_reader.hpp"
+#include "workbook/zip_package.hpp"
+
+namespace brelvo::fuzz {
+
+/// Cells one input's table may claim: a far-off cell must not make a single
+/// input allocate gigabytes (the reader's own limit is far higher).
+inline constexpr std::size_t kFuzzMaxCells = 4'000'000;
+
+inline void run_xlsx_package_input(const std::uint8_t* data, std::size_t size) {
+    if (size >= 8 && data[0] == 0xD0 && data[1] == 0xCF) {
+        write_file(scratch_workbook_path(), data, size);
+        compound_file_has_stream(scratch_workbook_path(), "EncryptedPackage");
+        return;
+    }
+    try {
+        const ZipPackage package = ZipPackage::open_memory(data, size);
+        const auto names = list_xlsx_sheets(package);
+        for (std::size_t i = 0; i < names.size() && i < 16; ++i) {
+            try {
+                const SheetTable table = read_xlsx_sheet(package, names[i], kFuzzMaxCells);
+                // Labels must be unique: the column drop-down selects by label.
+                for (std::size_t a = 0; a < table.column_count(); ++a)
+                    if (table.column_index(table.label(a)) != a) std::abort();
+            } catch (const WorkbookError&) {
+            }
+        }
+    } catch (const WorkbookError&) {
+    }
+}
+
+}  // namespace brelvo::fuzz
