@@ -10,7 +10,7 @@ PACKAGES=(
   libpcre2-dev libicu-dev libfreexl-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   clang libclang-rt-14-dev
-  xvfb xauth x11-utils imagemagick fonts-dejavu-core
+  xvfb xauth x11-utils imagemagick fonts-dejavu-core openbox
   python3 python3-openpyxl
   dpkg-dev desktop-file-utils librsvg2-bin xdotool
 )
