@@ -17,6 +17,7 @@
 #include "workbook/cell_text.hpp"
 #include "workbook/failure.hpp"
 #include "workbook/sheet_table.hpp"
+#include "workbook/workbook_reader.hpp"
 #include "workbook/writer_round_trip.hpp"
 #include "workbook/scratch_dir.hpp"
 
@@ -96,14 +97,38 @@ TEST(WriteTable, ReadsBackIdenticallyWithOpenpyxl) {
     expect_same_grid(read_with_openpyxl(python, path, dir), t.expected);
 }
 
+// The table as a grid: the labels as row 0, then the non-empty cells.
+Grid grid_of(const SheetTable& t) {
+    Grid grid;
+    for (std::size_t c = 0; c < t.column_count(); ++c) grid[{0, c}] = t.label(c);
+    for (std::size_t r = 0; r < t.row_count(); ++r)
+        for (std::size_t c = 0; c < t.column_count(); ++c)
+            if (t.kind(r, c) != CellKind::Empty) grid[{r + 1, c}] = t.value(r, c);
+    return grid;
+}
+
+TEST(WriteTable, ReadsBackIdenticallyWithTheProgramsReader) {
+    ScratchDir dir;
+    const RoundTripTable t = round_trip_table();
+    const std::string path = dir / "round trip.xlsx";
+    write_table(path, t.table);
+    EXPECT_EQ(list_sheets(path), std::vector<std::string>{"Risultato"});
+    const SheetTable back = read_sheet(path, "Risultato");
+    EXPECT_EQ(back.row_count(), t.table.row_count());
+    expect_same_grid(grid_of(back), t.expected);
+}
+
 TEST(WriteTable, TableWithoutRowsGivesTheHeaderRowAlone) {
-    const std::string python = python_with_openpyxl();
-    if (python.empty()) GTEST_SKIP() << "python3 with openpyxl is not installed (Debian package python3-openpyxl)";
     ScratchDir dir;
     SheetTable t;
     t.add_column("Codice");
     t.add_column("Prezzo");
     write_table(dir / "vuota.xlsx", t);
+    const SheetTable back = read_sheet(dir / "vuota.xlsx", "Risultato");
+    EXPECT_EQ(back.labels(), t.labels());
+    EXPECT_EQ(back.row_count(), 0u);
+    const std::string python = python_with_openpyxl();
+    if (python.empty()) GTEST_SKIP() << "python3 with openpyxl is not installed (Debian package python3-openpyxl)";
     expect_same_grid(read_with_openpyxl(python, dir / "vuota.xlsx", dir),
                      Grid{{{0, 0}, std::string("Codice")}, {{0, 1}, std::string("Prezzo")}});
 }

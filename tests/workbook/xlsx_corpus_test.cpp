@@ -137,22 +137,12 @@ std::vector<fs::path> corpus_files() {
     return files;
 }
 
-bool placeholder_xls_reader(const fs::path& file) {
-    if (file.extension() != ".xls") return false;
-    try {
-        list_sheets(file.string());
-    } catch (const Failure& e) {
-        return std::string(e.what()).find("non ancora supportato") != std::string::npos;
-    }
-    return false;
-}
-
 TEST(XlsxCorpus, EveryWorkbookAgreesWithItsReferenceReading) {
     if (!fs::is_directory(kCorpus / "workbooks")) GTEST_SKIP() << "no corpus at " << kCorpus;
     for (const auto& file : corpus_files()) {
         const std::string base = file.filename().string();
         SCOPED_TRACE(base);
-        if (placeholder_xls_reader(file)) continue;  // the .xls reader is not built in yet
+        if (file.extension() == ".xls") continue;  // xls_corpus_test.cpp, with FreeXL's limits
         std::ifstream in(kCorpus / "readings" / (base + ".json"));
         ASSERT_TRUE(in) << "no reading for " << base;
         const json reading = json::parse(in);
