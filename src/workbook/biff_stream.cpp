@@ -1,9 +1,13 @@
 #include "workbook/biff_stream.hpp"
 
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <string_view>
+
+#include "workbook/excel_dates.hpp"
+#include "workbook/number_format.hpp"
 
 namespace brelvo {
 namespace {
@@ -212,6 +216,202 @@ BiffFacts scan_biff_stream(const std::vector<unsigned char>& stream) {
         at += 4 + std::size_t{len};
     }
     return facts;
+}
+
+namespace {
+
+struct Record {
+    std::uint16_t id;
+    const unsigned char* data;
+    std::uint16_t len;
+};
+
+// Walks the records of a stream from `at`; stops at the end or a record
+// that runs past it.
+class RecordWalker {
+public:
+    RecordWalker(const std::vector<unsigned char>& s, std::size_t at) : s_(s), at_(at) {}
+    bool next(Record& r) {
+        if (at_ + 4 > s_.size()) return false;
+        r.id = u16(&s_[at_]);
+        r.len = u16(&s_[at_ + 2]);
+        if (at_ + 4 + r.len > s_.size()) return false;
+        r.data = &s_[at_ + 4];
+        at_ += 4 + std::size_t{r.len};
+        return true;
+    }
+    bool peek(Record& r) const {
+        RecordWalker copy(s_, at_);
+        return copy.next(r);
+    }
+
+private:
+    const std::vector<unsigned char>& s_;
+    std::size_t at_;
+};
+
+void append_utf8(std::uint32_t cp, std::string& out) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Reads `count` characters of a BIFF8 string body (compressed Latin-1 or
+// UTF-16LE per `wide`) from p..end into `out`; returns the characters read.
+std::size_t read_chars(const unsigned char* p, const unsigned char* end, bool wide, std::size_t count,
+                       std::uint32_t& pending_high, std::string& out) {
+    std::size_t n = 0;
+    while (n < count && p + (wide ? 2 : 1) <= end) {
+        std::uint32_t unit = wide ? u16(p) : *p;
+        p += wide ? 2 : 1;
+        ++n;
+        if (pending_high) {
+            if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                append_utf8(0x10000 + ((pending_high - 0xD800) << 10) + (unit - 0xDC00), out);
+                pending_high = 0;
+                continue;
+            }
+            append_utf8(0xFFFD, out);
+            pending_high = 0;
+        }
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            pending_high = unit;
+        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            append_utf8(0xFFFD, out);
+        } else {
+            append_utf8(unit, out);
+        }
+    }
+    return n;
+}
+
+// An XLUnicodeString (cch u16, flags, characters) starting at p, possibly
+// continued in CONTINUE records, each of which starts with a new flags byte.
+std::string read_unicode_string(const Record& first, std::size_t offset, RecordWalker& walker) {
+    std::string out;
+    if (offset + 3 > first.len) return out;
+    const std::size_t count = u16(first.data + offset);
+    std::uint8_t flags = first.data[offset + 2];
+    std::size_t pos = offset + 3;
+    if (flags & 0x08) pos += 2;  // rich text run count
+    if (flags & 0x04) pos += 4;  // extended data size
+    std::uint32_t pending = 0;
+    std::size_t done = 0;
+    const unsigned char* end = first.data + first.len;
+    if (first.data + pos <= end) done += read_chars(first.data + pos, end, flags & 1, count, pending, out);
+    Record next;
+    while (done < count && walker.peek(next) && next.id == 0x003C && next.len >= 1) {
+        walker.next(next);
+        flags = next.data[0];
+        done += read_chars(next.data + 1, next.data + next.len, flags & 1, count - done, pending, out);
+    }
+    if (pending) append_utf8(0xFFFD, out);
+    return out;
+}
+
+const char* error_text(std::uint8_t code) {
+    switch (code) {
+        case 0x00: return "#NULL!";
+        case 0x07: return "#DIV/0!";
+        case 0x0F: return "#VALUE!";
+        case 0x17: return "#REF!";
+        case 0x1D: return "#NAME?";
+        case 0x24: return "#NUM!";
+        case 0x2A: return "#N/A";
+        case 0x2B: return "#GETTING_DATA";
+        default: return "#ERR!";
+    }
+}
+
+}  // namespace
+
+std::map<std::pair<std::uint32_t, std::uint32_t>, CellValue> biff_cells_freexl_skips(
+    const std::vector<unsigned char>& stream, unsigned int sheet) {
+    constexpr std::uint16_t kBof = 0x0809, kEof = 0x000A, kBoundSheet = 0x0085, kDateMode = 0x0022,
+                            kFormat = 0x041E, kXf = 0x00E0, kFormula = 0x0006, kString = 0x0207,
+                            kBoolErr = 0x0205;
+    std::map<std::pair<std::uint32_t, std::uint32_t>, CellValue> cells;
+
+    // The workbook globals: sheet offsets, date system, formats.
+    RecordWalker globals(stream, 0);
+    Record r;
+    if (!globals.next(r) || r.id != kBof || r.len < 4 || u16(r.data) != 0x0600) return cells;
+    std::vector<std::uint32_t> sheet_offsets;
+    std::map<std::uint16_t, bool> custom_date_format;
+    std::vector<bool> xf_is_date;
+    bool date1904 = false;
+    while (globals.next(r) && r.id != kEof) {
+        if (r.id == kBoundSheet && r.len >= 6) sheet_offsets.push_back(u32(r.data));
+        if (r.id == kDateMode && r.len >= 2) date1904 = u16(r.data) == 1;
+        if (r.id == kFormat && r.len >= 5) {
+            RecordWalker rest = globals;
+            custom_date_format[u16(r.data)] = is_date_format_code(read_unicode_string(r, 2, rest));
+        }
+        if (r.id == kXf && r.len >= 4) {
+            const std::uint16_t fmt = u16(r.data + 2);
+            const auto custom = custom_date_format.find(fmt);
+            xf_is_date.push_back(custom != custom_date_format.end() ? custom->second : is_date_format_id(fmt));
+        }
+    }
+    if (sheet >= sheet_offsets.size() || sheet_offsets[sheet] >= stream.size()) return cells;
+
+    // The sheet's substream.
+    RecordWalker walker(stream, sheet_offsets[sheet]);
+    if (!walker.next(r) || r.id != kBof) return cells;
+    while (walker.next(r) && r.id != kEof) {
+        if (r.id == kBoolErr && r.len >= 8) {
+            const std::pair<std::uint32_t, std::uint32_t> at{u16(r.data), u16(r.data + 2)};
+            if (r.data[7]) cells[at] = std::string(error_text(r.data[6]));
+            else cells[at] = r.data[6] != 0;
+            continue;
+        }
+        if (r.id != kFormula || r.len < 14) continue;
+        const std::pair<std::uint32_t, std::uint32_t> at{u16(r.data), u16(r.data + 2)};
+        const std::uint16_t xf = u16(r.data + 4);
+        const unsigned char* res = r.data + 6;
+        if (u16(res + 6) != 0xFFFF) {
+            double v;
+            std::memcpy(&v, res, sizeof v);
+            if (std::isnan(v)) continue;
+            if (xf < xf_is_date.size() && xf_is_date[xf]) {
+                cells[at] = serial_to_datetime(v, date1904);
+            } else if (std::floor(v) == v && std::fabs(v) < 9007199254740992.0) {
+                cells[at] = static_cast<std::int64_t>(v);
+            } else {
+                cells[at] = v;
+            }
+            continue;
+        }
+        switch (res[0]) {
+            case 0: {  // a text: the STRING record that follows holds it
+                Record str;
+                // A shared or array formula's SHRFMLA or ARRAY record may come first.
+                while (walker.peek(str) && (str.id == 0x04BC || str.id == 0x0221)) walker.next(str);
+                if (walker.peek(str) && str.id == kString) {
+                    walker.next(str);
+                    cells[at] = read_unicode_string(str, 0, walker);
+                }
+                break;
+            }
+            case 1: cells[at] = res[2] != 0; break;
+            case 2: cells[at] = std::string(error_text(res[2])); break;
+            case 3: cells[at] = std::string(); break;
+            default: break;
+        }
+    }
+    return cells;
 }
 
 }  // namespace brelvo

@@ -9,9 +9,13 @@
 // only scanned, never allocated from their declared counts.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "workbook/cell_value.hpp"
 
 namespace brelvo {
 
@@ -30,5 +34,14 @@ struct BiffFacts {
 
 /// Scans the records of `stream`.
 BiffFacts scan_biff_stream(const std::vector<unsigned char>& stream);
+
+/// The cells FreeXL leaves out, of the sheet with 0-based index `sheet` in
+/// workbook order (the order of its BOUNDSHEET records): the cached results
+/// of formulas (numbers, with the date-time type where the cell's format is
+/// a date format; texts; booleans; error values as their text, "#N/A") and
+/// boolean and error cells, by (row, column). BIFF8 only; empty for other
+/// versions or when the stream cannot be followed.
+std::map<std::pair<std::uint32_t, std::uint32_t>, CellValue> biff_cells_freexl_skips(
+    const std::vector<unsigned char>& stream, unsigned int sheet);
 
 }  // namespace brelvo

@@ -2,7 +2,10 @@
 
 #include <freexl.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
@@ -32,8 +35,9 @@
 //   - Dates come as texts ("YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS", "HH:MM:SS"),
 //     already converted from the workbook's date system (1900 or 1904), to
 //     the second; a cell with a time-only format loses its date part.
-//   - Boolean and error cells and the text results of formulas are not
-//     exposed: they read as empty. Numeric results of formulas are read.
+//   - Boolean and error cells and the cached results of formulas are not
+//     exposed: they read as empty. They are taken from the workbook stream
+//     directly (biff_cells_freexl_skips) for BIFF8 files.
 //   - Chart sheets are listed among the worksheets.
 
 namespace brelvo {
@@ -145,9 +149,10 @@ private:
 
 // Refuses, before FreeXL allocates anything, a file that FreeXL would load
 // into absurd amounts of memory, and an encrypted workbook.
-void check_before_loading(const std::string& path) {
-    const auto stream = read_biff_stream(path);
-    if (!stream) return;  // FreeXL reports what is wrong with the container
+// Returns the workbook stream when it could be read.
+std::optional<std::vector<unsigned char>> check_before_loading(const std::string& path) {
+    auto stream = read_biff_stream(path);
+    if (!stream) return stream;  // FreeXL reports what is wrong with the container
     const BiffFacts facts = scan_biff_stream(*stream);
     if (facts.encrypted)
         fail("Il file è protetto da password: togli la password in Excel (o salvane una copia senza) e riprova.");
@@ -159,6 +164,7 @@ void check_before_loading(const std::string& path) {
     // Each distinct string takes at least 3 bytes of the stream.
     if (facts.shared_strings > stream->size() / 3 + 1)
         fail("Il file è danneggiato: la tabella dei testi dichiara più testi di quanti il file ne contenga.");
+    return stream;
 }
 
 // The index of the sheet named exactly `name`.
@@ -171,14 +177,32 @@ unsigned int find_sheet(const XlsHandle& xls, const std::string& name) {
 
 // Reads cells into a table: numbers with the shared whole/decimal rule,
 // texts stored once per distinct shared string.
+// Cells FreeXL leaves empty are taken from `skipped` when it has them.
 class CellReader {
 public:
-    explicit CellReader(const void* handle) : handle_(handle) {}
+    using Skipped = std::map<std::pair<std::uint32_t, std::uint32_t>, CellValue>;
+    CellReader(const void* handle, Skipped skipped) : handle_(handle), skipped_(std::move(skipped)) {}
 
     /// The value of cell (row, col), 0-based.
-    CellValue read(std::uint32_t row, std::uint32_t col) const { return convert(fetch(row, col)); }
+    CellValue read(std::uint32_t row, std::uint32_t col) const {
+        const FreeXL_CellValue v = fetch(row, col);
+        return v.type == FREEXL_CELL_NULL ? from_skipped(row, col) : convert(v);
+    }
 
-    bool is_empty(std::uint32_t row, std::uint32_t col) const { return fetch(row, col).type == FREEXL_CELL_NULL; }
+    /// The extent of the cells that hold something, within the declared one.
+    std::pair<std::uint32_t, std::uint32_t> used_extent(std::uint32_t rows, std::uint32_t columns) const {
+        std::uint32_t used_rows = 0, used_columns = 0;
+        auto take = [&](std::uint32_t r, std::uint32_t c) {
+            used_rows = std::max(used_rows, r + 1);
+            used_columns = std::max(used_columns, c + 1);
+        };
+        for (std::uint32_t r = 0; r < rows; ++r)
+            for (std::uint32_t c = 0; c < columns; ++c)
+                if (fetch(r, c).type != FREEXL_CELL_NULL) take(r, c);
+        for (const auto& [at, value] : skipped_)
+            if (at.first < rows && at.second < columns) take(at.first, at.second);
+        return {used_rows, used_columns};
+    }
 
     /// Puts cell (row, col) of the sheet into `table` at (row - 1, col),
     /// sharing the pool entry of a shared string already seen.
@@ -192,11 +216,16 @@ public:
             table.set_text_id(r, col, it->second);
             return;
         }
-        const CellValue value = convert(v);
+        const CellValue value = v.type == FREEXL_CELL_NULL ? from_skipped(row, col) : convert(v);
         if (kind_of(value) != CellKind::Empty) table.set(r, col, value);
     }
 
 private:
+    CellValue from_skipped(std::uint32_t row, std::uint32_t col) const {
+        const auto it = skipped_.find({row, col});
+        return it == skipped_.end() ? CellValue{Empty{}} : it->second;
+    }
+
     FreeXL_CellValue fetch(std::uint32_t row, std::uint32_t col) const {
         FreeXL_CellValue v{};
         XlsHandle::check(freexl_get_cell_value(handle_, row, static_cast<unsigned short>(col), &v));
@@ -228,6 +257,7 @@ private:
     }
 
     const void* handle_;
+    Skipped skipped_;
     std::unordered_map<const char*, StringPool::Id> shared_;
 };
 
@@ -244,20 +274,15 @@ std::vector<std::string> list_xls_sheets(const std::string& path) {
 }
 
 SheetTable read_xls_sheet(const std::string& path, const std::string& sheet_name) {
-    check_before_loading(path);
+    const auto stream = check_before_loading(path);
     const XlsHandle xls(path, XlsHandle::Mode::Cells);
-    const auto [rows, columns] = xls.select(find_sheet(xls, sheet_name));
-    CellReader cells(xls.get());
+    const unsigned int index = find_sheet(xls, sheet_name);
+    const auto [rows, columns] = xls.select(index);
+    CellReader cells(xls.get(), stream ? biff_cells_freexl_skips(*stream, index) : CellReader::Skipped{});
 
     // The table spans A1 to the last cell that holds something: the declared
     // dimensions often include formatted but empty rows and columns.
-    std::uint32_t used_rows = 0, used_columns = 0;
-    for (std::uint32_t r = 0; r < rows; ++r)
-        for (std::uint32_t c = 0; c < columns; ++c)
-            if (!cells.is_empty(r, c)) {
-                used_rows = r + 1;
-                if (c + 1 > used_columns) used_columns = c + 1;
-            }
+    const auto [used_rows, used_columns] = cells.used_extent(rows, columns);
 
     SheetTable table;
     if (used_rows == 0) return table;

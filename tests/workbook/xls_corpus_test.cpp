@@ -2,8 +2,8 @@
 // reader and compared, cell by cell, with the reference reading stored next
 // to it. The .xls reader rests on FreeXL, whose limits are named here file
 // by file: what it reads must agree with the reference, and what it cannot
-// read must be refused with a message or be one of the cells it does not
-// expose (formula results, booleans, error values).
+// read must be refused with a message. The cells FreeXL does not expose
+// (formula results, booleans, error values) come from the workbook stream.
 
 #include <gtest/gtest.h>
 
@@ -43,12 +43,12 @@ const std::map<std::string, std::string> kRefused = {
     {"xls_cross_sheet_chart.xls", "FreeXL gives no handle for this file"},
 };
 
-// Files with cells FreeXL does not expose (formula results, booleans,
-// errors): those read as empty, which may also shorten the table.
+// Files with cells that are not read: FreeXL does not expose formula
+// results, booleans and errors, and the reader takes them from the workbook
+// stream for BIFF8 files only. Such cells read as empty, which may also
+// shorten the table.
 const std::set<std::string> kDroppedCells = {
-    "issue343.xls", "issue_646_unsupported_formula_function.xls", "issues.xls",
-    "optional_records.xls", "ptgexp-truncated-operand.xls", "xls_formula.xls",
-    "xls_formula_columns_beyond_z.xls", "xls_ref_String.xls", "formula-date-format.xls",
+    "ptgexp-truncated-operand.xls",  // BIFF5, with formulas
 };
 
 // Sheets FreeXL lists that the reference leaves out.

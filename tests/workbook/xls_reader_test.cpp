@@ -62,6 +62,24 @@ TEST(XlsReader, NumbersFollowTheWholeOrDecimalRule) {
     EXPECT_EQ(ints.value(0, 0), CellValue(std::int64_t{1}));  // an RK integer
 }
 
+// FreeXL leaves formula results, booleans and errors empty: they come from
+// the workbook stream, typed like any other cell.
+TEST(XlsReader, FormulaResultsBooleansAndErrorsAreRead) {
+    REQUIRE_CORPUS();
+    const SheetTable types = read_xls_sheet(corpus("issues.xls"), "datatypes");
+    ASSERT_EQ(types.row_count(), 5u);
+    EXPECT_EQ(types.value(1, 0), CellValue(std::string("ab")));  // a formula's text
+    EXPECT_EQ(types.value(2, 0), CellValue(false));              // a boolean
+    EXPECT_EQ(types.value(4, 0), CellValue(from_civil(2016, 10, 20)));
+    const SheetTable sums = read_xls_sheet(corpus("xls_formula.xls"), "Sheet1");
+    ASSERT_EQ(sums.row_count(), 3u);
+    EXPECT_EQ(sums.value(1, 0), CellValue(std::int64_t{110}));
+    // A formula whose cell has a date format gives a date-time (1904 system here).
+    const SheetTable dated = read_xls_sheet(corpus("formula-date-format.xls"), "Sheet1");
+    ASSERT_EQ(dated.row_count(), 1u);
+    EXPECT_EQ(dated.value(0, 0), CellValue(from_civil(2017, 2, 28)));
+}
+
 TEST(XlsReader, SheetNamesAreUtf8InWorkbookOrder) {
     REQUIRE_CORPUS();
     EXPECT_EQ(list_xls_sheets(corpus("issue219.xls")), std::vector<std::string>{"工作表1"});
