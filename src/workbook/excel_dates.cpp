@@ -11,7 +11,8 @@ DateTime serial_to_datetime(double serial, bool date1904) {
     if (serial >= 0.0 && serial < 1.0) return DateTime{serial};
     if (date1904) return DateTime{serial + 1462.0};
     if (serial >= 1.0 && serial < 60.0) return DateTime{serial + 1.0};
-    if (serial >= 60.0 && serial < 61.0) return DateTime{serial};
+    // Serial 60 (the fictitious 29 February) lands on day 60, 28 February;
+    // from 61 on serials are true days.
     return DateTime{serial};
 }
 
