@@ -54,6 +54,9 @@ for name in sorted(os.listdir(src)):
 PY
 }
 
+# The leak suppressions of the tests (leaf system libraries only) hold here too.
+export LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 failed=()
 for target in "${targets[@]}"; do
   exe="$build/fuzz/$target"
