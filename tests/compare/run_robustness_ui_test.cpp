@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 #include <malloc.h>
+
+#include <cstddef>
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// Declared here because GCC ships the sanitizer runtime without this header.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 #include <sched.h>
 #include <signal.h>
