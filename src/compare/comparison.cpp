@@ -166,9 +166,10 @@ std::unique_ptr<ComparisonResult> build_result(const TableView& table1, KeyColum
         const TableView& own = first ? table1 : table2;
         const KeyColumn& own_keys = first ? k1 : k2;
         const KeyIndex other(first ? k2 : k1);
+        const std::vector<std::uint32_t> found = other.find_all(own_keys);
         std::vector<std::uint32_t> rows;
         for (std::size_t r = 0; r < own_keys.size(); ++r) {
-            if (other.contains(own_keys[r]) == equal) rows.push_back(static_cast<std::uint32_t>(r));
+            if ((found[r] != KeyIndex::npos) == equal) rows.push_back(static_cast<std::uint32_t>(r));
         }
         check_fits_worksheet(rows.size());
         res.rows_ = rows.size();
@@ -194,12 +195,11 @@ std::unique_ptr<ComparisonResult> build_result(const TableView& table1, KeyColum
         }
 
         // Count first: a join can grow as the product of repeated keys.
-        std::vector<std::uint32_t> partner_group(k1.size());
+        const std::vector<std::uint32_t> partner_group = index2.find_all(k1);
         std::vector<bool> group_paired(groups, false);
         std::uint64_t pairs = 0, left_only = 0, right_only = 0;
         for (std::size_t r = 0; r < k1.size(); ++r) {
-            const std::uint32_t g = index2.find(k1[r]);
-            partner_group[r] = g;
+            const std::uint32_t g = partner_group[r];
             if (g == KeyIndex::npos) {
                 ++left_only;
             } else {

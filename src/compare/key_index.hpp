@@ -25,13 +25,16 @@ public:
     /// The group of `key`, or npos when the column does not hold it.
     std::uint32_t find(std::string_view key) const;
     bool contains(std::string_view key) const { return find(key) != npos; }
+    /// find() for every key of `keys`, in row order (faster than one by one).
+    std::vector<std::uint32_t> find_all(const KeyColumn& keys) const;
 
 private:
     struct Slot {
         std::uint32_t group = npos;
         std::uint32_t hash = 0;
     };
-    std::size_t slot_of(std::string_view key, std::uint32_t hash) const;
+    std::size_t slot_of(std::string_view key, std::uint64_t hash) const;
+    void prefetch_block(const KeyColumn& keys, std::size_t base, std::size_t count, std::uint64_t* hashes) const;
 
     const KeyColumn& keys_;
     std::vector<Slot> slots_;  // open addressing, linear probing, at most half full
