@@ -1,4 +1,5 @@
 #include "workbook/biff_stream.hpp"
+#include "workbook/compound_file_format.hpp"
 
 #include <cctype>
 #include <cmath>
@@ -12,14 +13,10 @@
 namespace brelvo {
 namespace {
 
-constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
-constexpr std::uint32_t kMaxRegularSector = 0xFFFFFFFA;
-
-std::uint32_t u32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-std::uint16_t u16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+using ole2::kEndOfChain;
+using ole2::kMaxRegularSector;
+using ole2::u16;
+using ole2::u32;
 
 bool name_is(const unsigned char* entry, std::string_view name) {
     const std::uint16_t bytes = u16(entry + 0x40);
