@@ -6,12 +6,14 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <string>
@@ -20,8 +22,8 @@
 #include "workbook/cell_text.hpp"
 #include "workbook/excel_serial.hpp"
 #include "workbook/failure.hpp"
-#include "workbook/sheet_part_check.hpp"
 #include "workbook/worksheet_text.hpp"
+#include "workbook/worksheet_xml.hpp"
 
 namespace brelvo {
 namespace {
@@ -31,8 +33,6 @@ constexpr std::size_t kMaxColumns = 16'384;
 constexpr const char* kSheetName = "Risultato";
 // Where libxlsxwriter puts the first worksheet in the package.
 constexpr const char* kSheetPart = "xl/worksheets/sheet1.xml";
-// Whole numbers beyond 2^53 have no exact double: they are written as their digits.
-constexpr std::int64_t kMaxExactWhole = std::int64_t{1} << 53;
 
 [[noreturn]] void fail(const std::string& message) { throw WorkbookError(message); }
 
@@ -75,8 +75,7 @@ std::string text_overflow(std::string_view text) {
 }
 
 // Refuses, before anything is written, a table that a worksheet cannot hold.
-// Returns a generous estimate of the bytes of the worksheet's XML.
-std::uint64_t check_fits_worksheet(const TableView& table) {
+void check_fits_worksheet(const TableView& table) {
     const std::size_t rows = table.row_count(), columns = table.column_count();
     if (rows > kMaxRows - 1)
         fail("La tabella da scrivere ha " + grouped(rows) + " righe, ma un foglio Excel ne può contenere al massimo " +
@@ -84,13 +83,10 @@ std::uint64_t check_fits_worksheet(const TableView& table) {
     if (columns > kMaxColumns)
         fail("La tabella da scrivere ha " + grouped(columns) +
              " colonne, ma un foglio Excel ne può contenere al massimo " + grouped(kMaxColumns) + ".");
-    // Per cell at most about 60 bytes of markup, and a text at most 7 bytes per byte once escaped.
-    std::uint64_t xml_bytes = (static_cast<std::uint64_t>(rows) + 1) * (columns + 1) * 60;
     for (std::size_t c = 0; c < columns; ++c) {
         const std::string_view label = table.column_label(c);
         const std::string why = text_overflow(label);
         if (!why.empty()) fail("L'intestazione della colonna " + column_name(c) + " " + why + ".");
-        xml_bytes += 7 * label.size();
     }
     for (std::size_t c = 0; c < columns; ++c) {
         for (std::size_t r = 0; r < rows; ++r) {
@@ -100,10 +96,8 @@ std::uint64_t check_fits_worksheet(const TableView& table) {
             if (!why.empty())
                 fail("Il testo della cella " + column_name(c) + std::to_string(r + 2) + " (colonna " +
                      quoted(table.column_label(c)) + ") " + why + ".");
-            xml_bytes += 7 * text.size();
         }
     }
-    return xml_bytes;
 }
 
 // ---- the target and its folder -----------------------------------------------
@@ -217,161 +211,45 @@ private:
     std::string path_;
 };
 
-// ---- writing the workbook with libxlsxwriter ---------------------------------
+// ---- the package frame, written by libxlsxwriter ---------------------------
 
 struct WorkbookFree {
     void operator()(lxw_workbook* wb) const { lxw_workbook_free(wb); }
 };
 using WorkbookPtr = std::unique_ptr<lxw_workbook, WorkbookFree>;
 
+// Whether the folder has no room left: a full disk shows through libraries
+// that keep no errno of their own.
+bool folder_is_full(const Target& target) {
+    struct statvfs vfs {};
+    return statvfs(target.folder.c_str(), &vfs) == 0 && vfs.f_bavail == 0;
+}
+
+[[noreturn]] void fail_writing(const Target& target, const std::string& reason) {
+    fail("Scrittura di " + quoted(target.path) + " non riuscita: " + reason + ".");
+}
+
 // The message for a failed libxlsxwriter call. The library reports no errno
 // of its own; the one left by the failed system call is the best witness of
 // what went wrong (the disk full, above all), and a full disk is also
 // recognised from the folder's free space.
 [[noreturn]] void fail_library(lxw_error error, int err, const Target& target) {
-    std::string reason;
     const bool io = error == LXW_ERROR_CREATING_XLSX_FILE || error == LXW_ERROR_CREATING_TMPFILE ||
                     error == LXW_ERROR_READING_TMPFILE || error == LXW_ERROR_ZIP_FILE_OPERATION ||
                     error == LXW_ERROR_ZIP_FILE_ADD || error == LXW_ERROR_ZIP_CLOSE ||
                     error == LXW_ERROR_ZIP_INTERNAL_ERROR || error == LXW_ERROR_ZIP_BAD_ZIP_FILE;
-    if (error == LXW_ERROR_MEMORY_MALLOC_FAILED) {
-        reason = "memoria insufficiente";
-    } else if (!io) {
-        reason = std::string("errore della libreria di scrittura (") + lxw_strerror(error) + ")";
-    } else if (err == ENOSPC || err == EDQUOT || err == EFBIG || err == EIO || err == EACCES || err == EPERM ||
-               err == EROFS) {
-        reason = describe_write_errno(err, target.folder);
-    } else {
-        struct statvfs vfs {};
-        if (statvfs(target.folder.c_str(), &vfs) == 0 && vfs.f_bavail == 0)
-            reason = describe_write_errno(ENOSPC, target.folder);
-        else
-            reason = std::string("errore della libreria di scrittura (") + lxw_strerror(error) + ")";
-    }
-    fail("Scrittura di " + quoted(target.path) + " non riuscita: " + reason + ".");
+    if (error == LXW_ERROR_MEMORY_MALLOC_FAILED) fail_writing(target, "memoria insufficiente");
+    if (io && (err == ENOSPC || err == EDQUOT || err == EFBIG || err == EIO || err == EACCES || err == EPERM ||
+               err == EROFS))
+        fail_writing(target, describe_write_errno(err, target.folder));
+    if (io && folder_is_full(target)) fail_writing(target, describe_write_errno(ENOSPC, target.folder));
+    fail_writing(target, std::string("errore della libreria di scrittura (") + lxw_strerror(error) + ")");
 }
-
-class SheetWriter {
-public:
-    SheetWriter(lxw_workbook* wb, const Target& target) : target_(target) {
-        sheet_ = workbook_add_worksheet(wb, kSheetName);
-        date_ = workbook_add_format(wb);
-        datetime_ = workbook_add_format(wb);
-        time_ = workbook_add_format(wb);
-        if (!sheet_ || !date_ || !datetime_ || !time_) fail_library(LXW_ERROR_MEMORY_MALLOC_FAILED, 0, target);
-        format_set_num_format(date_, "yyyy-mm-dd");
-        format_set_num_format(datetime_, "yyyy-mm-dd hh:mm:ss");
-        format_set_num_format(time_, "hh:mm:ss");
-    }
-
-    void write(const TableView& table) {
-        const std::size_t columns = table.column_count();
-        for (std::size_t c = 0; c < columns; ++c) put_text(0, c, table.column_label(c));
-        for (std::size_t r = 0; r < table.row_count(); ++r) {
-            const auto row = static_cast<lxw_row_t>(r + 1);
-            row_started_ = false;
-            for (std::size_t c = 0; c < columns; ++c) put_cell(table, r, row, c);
-        }
-    }
-
-    /// What the worksheet part must hold once the workbook is closed.
-    const SheetPartCounts& counts() const { return counts_; }
-
-    /// The worksheet's own temporary file (constant-memory mode): the library
-    /// writes finished rows to it without checking, so its error state is
-    /// checked here before the workbook is assembled from it.
-    bool rows_stored_intact() const {
-        FILE* f = sheet_->file;
-        return f == nullptr || (std::fflush(f) == 0 && !std::ferror(f));
-    }
-
-private:
-    // Every cell goes through here, to be counted for the final check.
-    void check(lxw_error error) {
-        // Cell writes do no checked input/output of their own, so no errno is relevant here.
-        if (error != LXW_NO_ERROR) fail_library(error, 0, target_);
-        ++counts_.cells;
-        if (!row_started_) ++counts_.rows;
-        row_started_ = true;
-    }
-
-    void put_string(lxw_row_t row, lxw_col_t col, const std::string& text) {
-        check(worksheet_write_string(sheet_, row, col, text.c_str(), nullptr));
-        counts_.text_bytes += escaped_text_bytes(text);
-    }
-
-    void put_cell(const TableView& t, std::size_t r, lxw_row_t row, std::size_t c) {
-        const auto col = static_cast<lxw_col_t>(c);
-        switch (t.kind(r, c)) {
-            case CellKind::Empty: return;
-            case CellKind::Text: return put_text(row, c, t.text(r, c));
-            case CellKind::Whole: return put_whole(row, col, t.whole(r, c));
-            case CellKind::Decimal: return put_decimal(row, col, t.decimal(r, c));
-            case CellKind::DateTime: return put_datetime(row, col, t.datetime(r, c));
-            case CellKind::Boolean: return check(worksheet_write_boolean(sheet_, row, col, t.boolean(r, c), nullptr));
-        }
-    }
-
-    // Always a string cell, never a formula, whatever the text starts with.
-    // An empty text is left blank: a worksheet has no empty string cell.
-    void put_text(lxw_row_t row, std::size_t c, std::string_view text) {
-        if (text.empty()) return;
-        buffer_.clear();
-        append_worksheet_text(text, buffer_);
-        put_string(row, static_cast<lxw_col_t>(c), buffer_);
-    }
-
-    void put_whole(lxw_row_t row, lxw_col_t col, std::int64_t v) {
-        if (v > -kMaxExactWhole && v < kMaxExactWhole)
-            return check(worksheet_write_number(sheet_, row, col, static_cast<double>(v), nullptr));
-        buffer_.clear();
-        append_whole_text(v, buffer_);
-        put_string(row, col, buffer_);
-    }
-
-    // A worksheet cannot hold not-a-number or an infinity: not-a-number is a
-    // missing value and stays blank; an infinity is written as its text
-    // ("inf", "-inf") so that it is not lost.
-    void put_decimal(lxw_row_t row, lxw_col_t col, double v) {
-        if (std::isnan(v)) return;
-        if (std::isinf(v)) {
-            buffer_ = v > 0 ? "inf" : "-inf";
-            return put_string(row, col, buffer_);
-        }
-        check(worksheet_write_number(sheet_, row, col, v, nullptr));
-    }
-
-    // A date-time the 1900 system cannot show (before 1900, after 9999) is
-    // written as its text form, as Excel itself keeps such dates; a
-    // not-a-time value is a missing value and stays blank.
-    void put_datetime(lxw_row_t row, lxw_col_t col, DateTime v) {
-        if (!std::isfinite(v.days)) return;
-        const auto serial = to_serial_1900(v);
-        if (!serial) {
-            buffer_.clear();
-            append_datetime_text(v, buffer_);
-            return put_string(row, col, buffer_);
-        }
-        lxw_format* format = serial->shape == SerialShape::Date       ? date_
-                             : serial->shape == SerialShape::DateTime ? datetime_
-                                                                      : time_;
-        check(worksheet_write_number(sheet_, row, col, serial->serial, format));
-    }
-
-    const Target& target_;
-    lxw_worksheet* sheet_ = nullptr;
-    lxw_format* date_ = nullptr;
-    lxw_format* datetime_ = nullptr;
-    lxw_format* time_ = nullptr;
-    std::string buffer_;
-    SheetPartCounts counts_;
-    bool row_started_ = false;
-};
 
 // libxlsxwriter prints numbers with printf, which follows the numeric
 // locale: under a locale with a decimal comma it would write "0,5", which
 // no reader accepts. The C numeric locale holds for this thread while the
-// workbook is written.
+// library writes the package.
 class CNumericLocale {
 public:
     CNumericLocale() {
@@ -396,43 +274,233 @@ private:
     locale_t previous_ = LC_GLOBAL_LOCALE;
 };
 
-void write_workbook(const std::string& file, const Target& target, const TableView& table, std::uint64_t xml_bytes) {
-    // Constant-memory mode writes each finished row to a temporary file and
-    // keeps nothing else: flat memory, and faster than the default mode. Its
-    // temporary files go to the target's folder (they are unlinked as soon as
-    // they are opened), so a large result does not fill a memory-backed /tmp.
+// Writes the whole package (workbook, styles with the three date-time
+// formats, content types, relationships, document properties) with a
+// worksheet that has no cells yet; returns the style indices of the formats.
+DateTimeStyles write_package_frame(const std::string& file, const Target& target) {
     const CNumericLocale c_numbers;
     lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
+    // Its temporary files go to the target's folder (they are unlinked as
+    // soon as they are opened), never to a memory-backed /tmp.
     options.tmpdir = const_cast<char*>(target.folder.c_str());
-    // ZIP64 only where the worksheet part may pass 4 GB: some Excel versions
-    // warn about ZIP64 records in an ordinary file.
-    options.use_zip64 = xml_bytes > 3'500'000'000ULL ? LXW_TRUE : LXW_FALSE;
     WorkbookPtr wb(workbook_new_opt(file.c_str(), &options));
     if (!wb) fail_library(LXW_ERROR_CREATING_TMPFILE, errno, target);
 
-    SheetWriter sheet(wb.get(), target);
-    sheet.write(table);
-    if (!sheet.rows_stored_intact()) fail_library(LXW_ERROR_CREATING_TMPFILE, errno, target);
+    lxw_worksheet* sheet = workbook_add_worksheet(wb.get(), kSheetName);
+    lxw_format* date = workbook_add_format(wb.get());
+    lxw_format* date_time = workbook_add_format(wb.get());
+    lxw_format* time_of_day = workbook_add_format(wb.get());
+    if (!sheet || !date || !date_time || !time_of_day) fail_library(LXW_ERROR_MEMORY_MALLOC_FAILED, 0, target);
+    format_set_num_format(date, "yyyy-mm-dd");
+    format_set_num_format(date_time, "yyyy-mm-dd hh:mm:ss");
+    format_set_num_format(time_of_day, "hh:mm:ss");
+    // Taking a format's index marks it as used, which is what puts it into
+    // the styles part; the cells that use it come later, from our own part.
+    DateTimeStyles styles;
+    const std::int32_t indices[] = {lxw_format_get_xf_index(date), lxw_format_get_xf_index(date_time),
+                                    lxw_format_get_xf_index(time_of_day)};
+    for (const std::int32_t index : indices)
+        if (index <= 0) fail_library(LXW_ERROR_MEMORY_MALLOC_FAILED, 0, target);
+    styles.date = static_cast<std::uint32_t>(indices[0]);
+    styles.date_time = static_cast<std::uint32_t>(indices[1]);
+    styles.time_of_day = static_cast<std::uint32_t>(indices[2]);
 
     errno = 0;
     const lxw_error closed = workbook_close(wb.release());  // frees the workbook whatever happens
     if (closed != LXW_NO_ERROR) fail_library(closed, errno, target);
+    return styles;
+}
 
-    SheetPartCounts found;
-    bool complete = false;
-    if (!count_sheet_part(file, kSheetPart, found, complete) || !complete || !(found == sheet.counts()))
-        fail("Scrittura di " + quoted(target.path) +
-             " non riuscita: il file prodotto era incompleto, probabilmente per spazio su disco insufficiente.");
+// ---- the worksheet part, streamed into the package with libzip ---------------
+
+// The message for a failed libzip call: libzip keeps the errno of a failed
+// system call with its own error code.
+[[noreturn]] void fail_zip(const zip_error_t* error, const Target& target) {
+    zip_error_t copy;
+    zip_error_init(&copy);
+    zip_error_set(&copy, zip_error_code_zip(error), zip_error_code_system(error));
+    const int err = zip_error_system_type(error) == ZIP_ET_SYS ? zip_error_code_system(error) : 0;
+    std::string reason;
+    if (zip_error_code_zip(error) == ZIP_ER_MEMORY || err == ENOMEM)
+        reason = "memoria insufficiente";
+    else if (err != 0)
+        reason = describe_write_errno(err, target.folder);
+    else if (folder_is_full(target))
+        reason = describe_write_errno(ENOSPC, target.folder);
+    else
+        reason = std::string("errore della libreria di compressione (") + zip_error_strerror(&copy) + ")";
+    zip_error_fini(&copy);
+    fail_writing(target, reason);
+}
+
+[[noreturn]] void fail_zip_code(int code, const Target& target) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);  // takes errno for the codes that carry one
+    try {
+        fail_zip(&error, target);
+    } catch (...) {
+        zip_error_fini(&error);
+        throw;
+    }
+}
+
+struct ArchiveDiscard {
+    void operator()(zip_t* za) const { zip_discard(za); }
+};
+using ArchivePtr = std::unique_ptr<zip_t, ArchiveDiscard>;
+
+ArchivePtr open_archive(const std::string& file, int flags, const Target& target) {
+    int code = 0;
+    errno = 0;
+    zip_t* za = zip_open(file.c_str(), flags, &code);
+    if (!za) fail_zip_code(code, target);
+    return ArchivePtr(za);
+}
+
+// The worksheet part as a libzip source: libzip pulls the bytes while it
+// compresses them into the new archive. No exception may cross libzip.
+class PartSource {
+public:
+    PartSource(const TableView& table, DateTimeStyles styles, std::uint64_t size, std::time_t mtime)
+        : xml_(table, styles), size_(size), mtime_(mtime) {
+        zip_error_init(&error_);
+    }
+    ~PartSource() { zip_error_fini(&error_); }
+    PartSource(const PartSource&) = delete;
+    PartSource& operator=(const PartSource&) = delete;
+
+    const WorksheetXml& xml() const { return xml_; }
+
+    static zip_int64_t callback(void* self, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+        return static_cast<PartSource*>(self)->handle(data, len, cmd);
+    }
+
+private:
+    zip_int64_t handle(void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+        switch (cmd) {
+            case ZIP_SOURCE_OPEN: xml_.rewind(); return 0;
+            case ZIP_SOURCE_READ:
+                try {
+                    return static_cast<zip_int64_t>(xml_.read(static_cast<char*>(data), len));
+                } catch (const std::bad_alloc&) {
+                    zip_error_set(&error_, ZIP_ER_MEMORY, 0);
+                } catch (...) {
+                    zip_error_set(&error_, ZIP_ER_INTERNAL, 0);
+                }
+                return -1;
+            case ZIP_SOURCE_CLOSE: return 0;
+            case ZIP_SOURCE_STAT: {
+                auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &error_);
+                if (!st) return -1;
+                zip_stat_init(st);
+                st->size = size_;
+                st->mtime = mtime_;
+                st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+                return sizeof(*st);
+            }
+            case ZIP_SOURCE_ERROR: return zip_error_to_data(&error_, data, len);
+            case ZIP_SOURCE_FREE: return 0;
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                      ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                                      ZIP_SOURCE_SUPPORTS, -1);
+            default: zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0); return -1;
+        }
+    }
+
+    WorksheetXml xml_;
+    std::uint64_t size_;
+    std::time_t mtime_;
+    zip_error_t error_;
+};
+
+// What the finished package must show for the worksheet part.
+struct WrittenPart {
+    zip_int64_t entries = 0;
+    std::uint64_t size = 0;
+    std::uint32_t crc = 0;
+};
+
+[[noreturn]] void fail_incomplete(const Target& target) {
+    fail_writing(target, "il file prodotto era incompleto, probabilmente per spazio su disco insufficiente");
+}
+
+// Replaces the frame's empty worksheet part with the table's, compressed at
+// the fastest level (the XML of a large table is most of the cost of a
+// run). libzip writes the new archive to a temporary file of its own next
+// to `file` and renames it over `file` only when it is complete, copying the
+// other parts as they are.
+WrittenPart stream_worksheet(const std::string& file, const Target& target, const TableView& table,
+                             DateTimeStyles styles) {
+    ArchivePtr archive = open_archive(file, 0, target);
+    zip_t* za = archive.get();
+    const zip_int64_t parts = zip_get_num_entries(za, 0);
+    const zip_int64_t index = zip_name_locate(za, kSheetPart, ZIP_FL_ENC_RAW);
+    zip_stat_t frame{};
+    if (index < 0 || zip_stat_index(za, static_cast<zip_uint64_t>(index), 0, &frame) != 0) fail_incomplete(target);
+    const auto frame_entry = static_cast<zip_uint64_t>(index);
+
+    // The exact size, declared up front: libzip decides from it whether the
+    // entry needs ZIP64 records, which an ordinary file must not carry (some
+    // Excel versions warn about them); an unknown size would force them.
+    const std::uint64_t size = WorksheetXml::measure(table, styles);
+    PartSource part(table, styles, size, (frame.valid & ZIP_STAT_MTIME) ? frame.mtime : std::time(nullptr));
+    zip_source_t* source = zip_source_function(za, &PartSource::callback, &part);
+    if (!source) fail_zip(zip_get_error(za), target);
+    // Deleted and added anew rather than replaced: libzip keeps the level of
+    // a replaced entry at its default (the slowest) when the method stays
+    // the same, and the frame's part is deflated already.
+    if (zip_delete(za, frame_entry) != 0) {
+        zip_source_free(source);
+        fail_zip(zip_get_error(za), target);
+    }
+    const zip_int64_t added = zip_file_add(za, kSheetPart, source, ZIP_FL_ENC_UTF_8);
+    if (added < 0) {
+        zip_source_free(source);
+        fail_zip(zip_get_error(za), target);
+    }
+    if (zip_set_file_compression(za, static_cast<zip_uint64_t>(added), ZIP_CM_DEFLATE, 1) != 0)
+        fail_zip(zip_get_error(za), target);
+    WrittenPart written{parts, 0, 0};
+    errno = 0;
+    if (zip_close(za) != 0) fail_zip(zip_get_error(za), target);  // the archive still needs discarding
+    archive.release();
+    written.size = part.xml().bytes_read();
+    written.crc = part.xml().crc32();
+    if (written.size != size) fail_incomplete(target);
+    return written;
+}
+
+// libzip checks every write and the closing of its file; what is left is to
+// see that the package on disk is whole and consistent (every local header
+// where the directory says) and holds the worksheet part exactly as it was
+// generated. Reading the directory costs next to nothing.
+void check_package(const std::string& file, const Target& target, const WrittenPart& expected) {
+    int code = 0;
+    zip_t* za = zip_open(file.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!za) fail_incomplete(target);
+    const ArchivePtr archive(za);
+    zip_stat_t st{};
+    const bool found = zip_stat(za, kSheetPart, 0, &st) == 0;
+    const bool whole = found && zip_get_num_entries(za, 0) == expected.entries && (st.valid & ZIP_STAT_SIZE) &&
+                       (st.valid & ZIP_STAT_CRC) && st.size == expected.size && st.crc == expected.crc &&
+                       (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_DEFLATE;
+    if (!whole) fail_incomplete(target);
+}
+
+void write_workbook(const std::string& file, const Target& target, const TableView& table) {
+    const DateTimeStyles styles = write_package_frame(file, target);
+    const WrittenPart written = stream_worksheet(file, target, table, styles);
+    check_package(file, target, written);
 }
 
 }  // namespace
 
 void write_table(const std::string& path, const TableView& table) {
-    const std::uint64_t xml_bytes = check_fits_worksheet(table);
+    check_fits_worksheet(table);
     const Target target = examine_target(path);
     TempFile temp(target);
-    write_workbook(temp.path(), target, table, xml_bytes);
+    write_workbook(temp.path(), target, table);
     temp.sync();
     temp.commit();
 }

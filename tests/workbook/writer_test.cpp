@@ -349,10 +349,10 @@ TEST(WriteTable, FileSizeLimitFailsCleanlyAtEveryStage) {
 }
 
 // A really full disk: a tiny memory file system mounted in a private mount
-// namespace of a child. The sizes sweep across the point where the library
-// itself notices the full disk and the stretch where it does not (it then
-// reports success for a damaged package): every write either fails with a
-// message and leaves the previous file as it was, or gives a complete file.
+// namespace of a child. The sizes sweep in small steps across the point
+// where the disk fills up, so that it fills at different moments of the
+// writing: every write either fails with a message and leaves the previous
+// file as it was, or gives a complete file.
 TEST(WriteTable, FullDiskNeverLeavesADamagedOrPartialFile) {
     const std::string python = python_with_openpyxl();
     ScratchDir dir;
@@ -365,7 +365,7 @@ TEST(WriteTable, FullDiskNeverLeavesADamagedOrPartialFile) {
             return std::string("no mount");
         const std::string target = (disk / "out.xlsx").string();
         std::string out;
-        for (std::size_t rows = 200; rows <= 3000; rows += 200) {
+        for (std::size_t rows = 1000; rows <= 12000; rows += 250) {
             write_bytes(target, "previous content");
             const std::string message = failure_of(target, small_table(rows));
             out += std::to_string(rows) + ":";
@@ -385,8 +385,8 @@ TEST(WriteTable, FullDiskNeverLeavesADamagedOrPartialFile) {
     });
     if (report == "no mount") GTEST_SKIP() << "cannot mount a small file system here (needs a mount namespace)";
     EXPECT_EQ(report.find('['), std::string::npos) << report;
-    EXPECT_NE(report.find("3000:Scrittura di"), std::string::npos) << report;
-    EXPECT_NE(report.find("200:ok"), std::string::npos) << report;
+    EXPECT_NE(report.find("12000:Scrittura di"), std::string::npos) << report;
+    EXPECT_TRUE(report.starts_with("1000:ok\n")) << report;
     // The files reported as written nearest the point where the disk fills
     // up are complete for an independent reader.
     if (python.empty()) return;
