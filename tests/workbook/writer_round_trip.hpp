@@ -64,6 +64,14 @@ inline RoundTripTable round_trip_table() {
         {"decimale enorme", 1e300, 1e300},
         {"decimale minimo", 5e-324, 5e-324},
         {"decimale intero", 2.0, std::int64_t{2}},  // an integral number reads as whole
+        {"17 cifre significative", 0.30000000000000004, 0.30000000000000004},
+        {"17 cifre, grande", 123456789.12345679, 123456789.12345679},
+        {"subnormale", 1e-310, 1e-310},
+        {"decimale massimo", 1.7976931348623157e308, 1.7976931348623157e308},
+        {"meno il decimale massimo", -1.7976931348623157e308, -1.7976931348623157e308},
+        {"meno zero", -0.0, std::int64_t{0}},  // a worksheet shows it as 0
+        {"intero minimo esatto", std::int64_t{-9007199254740991}, std::int64_t{-9007199254740991}},
+        {"intero di 18 cifre", std::int64_t{123456789012345678}, std::string("123456789012345678")},
         {"non un numero", nan, Empty{}},
         {"infinito", inf, std::string("inf")},
         {"meno infinito", -inf, std::string("-inf")},
@@ -74,6 +82,12 @@ inline RoundTripTable round_trip_table() {
         {"28 febbraio 1900", from_civil(1900, 2, 28, 6), from_civil(1900, 2, 28, 6)},
         {"1 marzo 1900", from_civil(1900, 3, 1), from_civil(1900, 3, 1)},
         {"ultimo giorno", from_civil(9999, 12, 31), from_civil(9999, 12, 31)},
+        {"ultimo secondo", from_civil(9999, 12, 31, 23, 59, 59), from_civil(9999, 12, 31, 23, 59, 59)},
+        {"millisecondi", from_civil(2024, 5, 6, 7, 8, 9.123), from_civil(2024, 5, 6, 7, 8, 9.123)},
+        {"ora sola, quasi mezzanotte", from_civil(1899, 12, 30, 23, 59, 59.5),
+         from_civil(1899, 12, 30, 23, 59, 59.5)},
+        {"31 dicembre 1899", from_civil(1899, 12, 31), std::string("1899-12-31 00:00:00")},
+        {"dopo il 9999", from_civil(10000, 1, 1), std::string("10000-01-01 00:00:00")},
         {"prima del 1900", from_civil(1850, 6, 1), std::string("1850-06-01 00:00:00")},
         {"non una data", DateTime{nan}, Empty{}},
         {"vero", true, true},
@@ -103,8 +117,8 @@ inline RoundTripTable round_trip_table() {
     return out;
 }
 
-/// The same typed values; date-times are compared to the microsecond
-/// (their serials are stored with 16 significant digits).
+/// The same typed values; date-times are compared to the microsecond (the
+/// resolution of the readers that turn serials into calendar fields).
 inline bool same_value(const CellValue& a, const CellValue& b) {
     if (kind_of(a) == CellKind::DateTime && kind_of(b) == CellKind::DateTime) return cell_text(a) == cell_text(b);
     if (kind_of(a) == CellKind::Decimal && kind_of(b) == CellKind::Decimal)
@@ -115,6 +129,18 @@ inline bool same_value(const CellValue& a, const CellValue& b) {
 inline const char* kind_name(const CellValue& v) {
     static const char* names[] = {"empty", "text", "whole", "decimal", "date-time", "boolean"};
     return names[v.index()];
+}
+
+/// Every date-time of `expected` is in `actual` with exactly the same day
+/// count, for readers that keep the serial itself.
+inline void expect_exact_datetimes(const Grid& actual, const Grid& expected) {
+    for (const auto& [pos, want] : expected) {
+        if (kind_of(want) != CellKind::DateTime) continue;
+        const auto it = actual.find(pos);
+        if (it == actual.end() || kind_of(it->second) != CellKind::DateTime) continue;  // reported elsewhere
+        EXPECT_EQ(std::get<DateTime>(it->second).days, std::get<DateTime>(want).days)
+            << "cell (" << pos.first << "," << pos.second << ")";
+    }
 }
 
 inline void expect_same_grid(const Grid& actual, const Grid& expected) {

@@ -116,6 +116,7 @@ TEST(WriteTable, ReadsBackIdenticallyWithTheProgramsReader) {
     const SheetTable back = read_sheet(path, "Risultato");
     EXPECT_EQ(back.row_count(), t.table.row_count());
     expect_same_grid(grid_of(back), t.expected);
+    expect_exact_datetimes(grid_of(back), t.expected);
 }
 
 TEST(WriteTable, TableWithoutRowsGivesTheHeaderRowAlone) {
@@ -163,6 +164,63 @@ TEST(WriteTable, NumbersIgnoreTheNumericLocale) {
     expect_same_grid(read_with_openpyxl(python, path, dir), Grid{{{0, 0}, std::string("x")},
                                                                  {{1, 0}, 0.5},
                                                                  {{2, 0}, from_civil(2024, 5, 6, 12)}});
+}
+
+// ---- the ZIP container -----------------------------------------------------------
+
+std::uint32_t le(const std::string& b, std::size_t at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b.at(at + static_cast<std::size_t>(i)));
+    return v;
+}
+
+// Problems with ZIP64 in an archive's records, one line each: a ZIP64 end
+// record, a ZIP64 extra field (id 1) or "version needed" 4.5 in a central
+// or local header. Some Excel versions warn about them in an ordinary file.
+std::string zip64_traces(const std::string& b) {
+    std::string found;
+    const std::size_t end = b.size() - 22;  // no archive comment
+    if (le(b, end, 4) != 0x06054b50) return "no end of central directory record\n";
+    if (end >= 20 && le(b, end - 20, 4) == 0x07064b50) found += "ZIP64 end record locator\n";
+    const auto extra_has_zip64 = [&](std::size_t at, std::size_t len) {
+        for (std::size_t p = at; p + 4 <= at + len; p += 4 + le(b, p + 2, 2))
+            if (le(b, p, 2) == 1) return true;
+        return false;
+    };
+    std::size_t cd = le(b, end + 16, 4);
+    for (std::uint32_t i = 0, n = le(b, end + 10, 2); i < n; ++i) {
+        if (le(b, cd, 4) != 0x02014b50) return found + "bad central directory\n";
+        const std::size_t name = le(b, cd + 28, 2), extra = le(b, cd + 30, 2), comment = le(b, cd + 32, 2);
+        const std::string entry = b.substr(cd + 46, name);
+        if (le(b, cd + 6, 2) >= 45 || extra_has_zip64(cd + 46 + name, extra)) found += "central " + entry + "\n";
+        const std::size_t local = le(b, cd + 42, 4);
+        if (le(b, local, 4) != 0x04034b50) return found + "bad local header of " + entry + "\n";
+        if (le(b, local + 4, 2) >= 45 || extra_has_zip64(local + 30 + le(b, local + 26, 2), le(b, local + 28, 2)))
+            found += "local " + entry + "\n";
+        cd += 46 + name + extra + comment;
+    }
+    return found;
+}
+
+TEST(WriteTable, AnOrdinaryFileHasNoZip64Records) {
+    ScratchDir dir;
+    const std::string path = dir / "out.xlsx";
+    write_table(path, round_trip_table().table);
+    const std::string bytes = read_bytes(path);
+    ASSERT_GT(bytes.size(), 22u);
+    EXPECT_EQ(zip64_traces(bytes), "");
+    EXPECT_NE(bytes.find("xl/worksheets/sheet1.xml"), std::string::npos);
+
+    // The check itself sees ZIP64 records where they are.
+    const std::string python = python_with_openpyxl();
+    if (python.empty()) return;
+    const std::string zip64 = dir / "zip64.zip";
+    const std::string cmd = python +
+                            " -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1], \"w\"); "
+                            "f = z.open(\"a.xml\", \"w\", force_zip64=True); f.write(b\"x\"); f.close(); z.close()' '" +
+                            zip64 + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    EXPECT_NE(zip64_traces(read_bytes(zip64)).find("local a.xml"), std::string::npos);
 }
 
 // ---- refusals before anything is written -------------------------------------
