@@ -19,18 +19,11 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBRELVO_FUZZ=ON -DBRELVO_TESTS=OFF -DBRELVO_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
-# fuzz_xls_reader is left out of the default run: within a few hundred
-# inputs it reaches a stack overflow inside FreeXL 1.0.6's own character-set
-# conversion (called from freexl_open_info, before our code sees any cell),
-# which no check of ours can stop. Run it by name to work on that library
-# boundary; its kept inputs are still replayed by the normal tests.
-default_skip=" fuzz_xls_reader "
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for exe in "$build"/fuzz/fuzz_*; do
     name=$(basename "$exe")
     [ -x "$exe" ] || continue
-    case "$default_skip" in *" $name "*) echo "note: $name skipped by default (FreeXL overflow, see above)"; continue ;; esac
     targets+=("$name")
   done
 fi

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "workbook/excel_dates.hpp"
+#include "workbook/failure.hpp"
 #include "workbook/number_format.hpp"
 
 namespace brelvo {
@@ -45,7 +46,13 @@ public:
         if (shift != 9 && shift != 12) return false;
         sector_size_ = std::size_t{1} << shift;
         sectors_ = bytes_.size() / sector_size_ - 1;  // sector 0 follows the header sector
-        return load_fat() && load_mini_fat();
+        const bool fat = load_fat();
+        // Whatever else is wrong with the file, FreeXL converts the names of
+        // the directory it finds; an allocation table that does not load
+        // still leaves the directory's first sector to look at.
+        if (!directory_names_fit())
+            throw WorkbookError("Il file è danneggiato: la struttura interna del contenitore .xls non è valida.");
+        return fat && load_mini_fat();
     }
 
     // The stream of the directory entry `entry`, or false when its chain is broken.
@@ -57,6 +64,24 @@ public:
         const bool mini = size < u32(header() + 0x38) && entry[0x42] == 2;
         return mini ? chain(mini_stream_, mini_fat_, 64, start, size, out)
                     : chain_from_file(start, size, out);
+    }
+
+    // Whether the directory's names fit the 64 bytes an entry has for them.
+    // FreeXL converts a name by its declared length, which may claim up to
+    // 65,535 bytes, from a 64-byte buffer on its stack: it does so for every
+    // entry of the first directory sector, whatever the entry's type, so
+    // those are all checked; further on only the entries in use (storage,
+    // stream, root), as unused ones are no concern of a reader.
+    bool directory_names_fit() const {
+        const unsigned char* first = sector(u32(header() + 0x30));
+        bool fit = true;
+        find_entry([&](const unsigned char* e) {
+            const bool in_first = first && e >= first && e < first + sector_size_;
+            const bool in_use = e[0x42] == 1 || e[0x42] == 2 || e[0x42] == 5;
+            if ((in_first || in_use) && u16(e + 0x40) > 64) fit = false;
+            return !fit;
+        });
+        return fit;
     }
 
     // Calls `visit(entry)` for every directory entry until it returns true.

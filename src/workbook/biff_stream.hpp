@@ -22,6 +22,8 @@ namespace brelvo {
 /// The bytes of the stream named `Workbook` (BIFF8) or `Book` (BIFF5),
 /// compared without regard to case, of the compound file at `path`; nullopt
 /// when the file is no readable compound file or has no such stream.
+/// Throws WorkbookError when a directory entry's name claims more than the
+/// 64 bytes an entry holds: FreeXL would read such a name past its buffer.
 std::optional<std::vector<unsigned char>> read_biff_stream(const std::string& path);
 
 /// What the records of a workbook stream declare.

@@ -2,18 +2,22 @@
 
 #include <freexl.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <optional>
 #include <cstdint>
+#include <map>
+#include <new>
+#include <optional>
 #include <string_view>
-#include <unordered_map>
 
 #include "workbook/biff_stream.hpp"
+#include "workbook/child_process.hpp"
 #include "workbook/excel_dates.hpp"
 #include "workbook/failure.hpp"
 #include "workbook/header_labels.hpp"
+#include "workbook/xls_child_stream.hpp"
 #include "workbook/xlsx_reader.hpp"
 
 // The .xls reader rests on FreeXL 1.0.6. What it does, and its quirks that
@@ -39,6 +43,14 @@
 //     exposed: they read as empty. They are taken from the workbook stream
 //     directly (biff_cells_freexl_skips) for BIFF8 files.
 //   - Chart sheets are listed among the worksheets.
+//   - It is not safe on hostile input: a damaged file can make it read and
+//     write outside its buffers (a directory entry whose name claims 55,611
+//     bytes overflows a 64-byte buffer in its character-set conversion, for
+//     one). So FreeXL runs only in a child process (child_process.hpp),
+//     bounded in time and memory, which sends the sheet names or the raw
+//     cells back (xls_child_stream.hpp); everything else, the conversion of
+//     the cells included, happens here, on a stream checked before use. A
+//     child that crashes, hangs or sends nonsense is a damaged file.
 
 namespace brelvo {
 namespace {
@@ -50,8 +62,25 @@ constexpr std::uint64_t kMaxSheetCells = 65'536ULL * 256;
 constexpr std::uint64_t kMaxWorkbookCells = 32ULL * 1024 * 1024;
 // Whole numbers are those integral values a double holds exactly.
 constexpr double kTwoPow53 = 9007199254740992.0;
+// What the child may send beyond the fixed allowance, per byte of the file:
+// a cell sent takes at most about twice the bytes of its record in the file
+// (a date's text is 19 bytes, its record 10 or more), a shared string is
+// sent once.
+constexpr std::uint64_t kOutputPerFileByte = 16;
 
 [[noreturn]] void fail(const std::string& message) { throw WorkbookError(message); }
+
+ChildLimits& reader_limits() {
+    static ChildLimits limits{
+        .wall_time = std::chrono::minutes(3),
+        .cpu_time = std::chrono::minutes(2),
+        // FreeXL's cells (at most about 512 MB, see kMaxWorkbookCells), its
+        // copies of the file and its texts.
+        .extra_address_space = 3ULL << 30,
+        .max_output = 64u << 20,
+    };
+    return limits;
+}
 
 // The Italian message for a FreeXL error code.
 std::string freexl_message(int code) {
@@ -85,6 +114,28 @@ std::string freexl_message(int code) {
     }
 }
 
+std::string refusal_message(const XlsChildRefusal& refusal, const std::string& sheet_name) {
+    switch (refusal.reason) {
+        case XlsRefusal::LibraryError: return freexl_message(refusal.code);
+        case XlsRefusal::NoHandle:
+            return "Il file .xls non può essere letto: è danneggiato oppure è in un formato che il lettore .xls non "
+                   "gestisce (per esempio una versione molto vecchia di Excel o una cartella di lavoro cifrata).";
+        case XlsRefusal::PasswordProtected:
+            return "Il file è protetto da password: togli la password in Excel (o salvane una copia senza) e riprova.";
+        case XlsRefusal::SheetNotFound: return sheet_not_found_message(sheet_name);
+        case XlsRefusal::OutOfMemory: return "Memoria insufficiente per leggere il file .xls.";
+    }
+    return kDamagedXlsMessage;
+}
+
+// ---- in the child process: FreeXL, and nothing else -------------------------
+
+// Thrown inside the child when FreeXL refuses; sent to the parent as a record.
+struct LibraryRefusal {
+    XlsRefusal reason;
+    int code = 0;
+};
+
 // One open FreeXL handle, closed on every path.
 class XlsHandle {
 public:
@@ -94,23 +145,19 @@ public:
         const int rc = mode == Mode::Info ? freexl_open_info(path.c_str(), &handle_) : freexl_open(path.c_str(), &handle_);
         if (rc != FREEXL_OK) {
             close();
-            fail(freexl_message(rc));
+            throw LibraryRefusal{XlsRefusal::LibraryError, rc};
         }
-        if (!handle_)
-            fail("Il file .xls non può essere letto: è danneggiato oppure è in un formato che il lettore .xls non "
-                 "gestisce (per esempio una versione molto vecchia di Excel o una cartella di lavoro cifrata).");
+        if (!handle_) throw LibraryRefusal{XlsRefusal::NoHandle};
         unsigned int password = 0;
         if (freexl_get_info(handle_, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK &&
             password == FREEXL_BIFF_OBFUSCATED) {
             close();
-            fail("Il file è protetto da password: togli la password in Excel (o salvane una copia senza) e riprova.");
+            throw LibraryRefusal{XlsRefusal::PasswordProtected};
         }
     }
     XlsHandle(const XlsHandle&) = delete;
     XlsHandle& operator=(const XlsHandle&) = delete;
     ~XlsHandle() { close(); }
-
-    const void* get() const { return handle_; }
 
     unsigned int sheet_count() const {
         unsigned int count = 0;
@@ -119,10 +166,10 @@ public:
         return count > 0xFFFF ? 0xFFFF : count;
     }
 
-    std::string sheet_name(unsigned int index) const {
+    std::string_view sheet_name(unsigned int index) const {
         const char* name = nullptr;
         check(freexl_get_worksheet_name(handle_, static_cast<unsigned short>(index), &name));
-        return name ? std::string(name) : std::string();
+        return name ? std::string_view(name) : std::string_view();
     }
 
     /// Selects sheet `index` and returns its declared rows and columns.
@@ -134,11 +181,31 @@ public:
         return {rows, columns};
     }
 
-    static void check(int rc) {
-        if (rc != FREEXL_OK) fail(freexl_message(rc));
+    /// Sends cell (row, col) of the selected sheet as FreeXL gives it.
+    void send_cell(std::uint32_t row, std::uint32_t col, XlsStreamWriter& out) const {
+        FreeXL_CellValue v{};
+        check(freexl_get_cell_value(handle_, row, static_cast<unsigned short>(col), &v));
+        const char* text = v.value.text_value ? v.value.text_value : "";
+        switch (v.type) {
+            case FREEXL_CELL_INT: out.whole(v.value.int_value); break;
+            case FREEXL_CELL_DOUBLE: out.decimal(v.value.double_value); break;
+            case FREEXL_CELL_TEXT: out.text(text); break;
+            case FREEXL_CELL_SST_TEXT:
+                // FreeXL hands out the same pointer for every use of one shared string.
+                if (v.value.text_value) out.shared(v.value.text_value, text);
+                else out.text(text);
+                break;
+            case FREEXL_CELL_DATE: out.dated('D', text); break;
+            case FREEXL_CELL_DATETIME: out.dated('d', text); break;
+            case FREEXL_CELL_TIME: out.dated('t', text); break;
+            default: out.empty_cell(); break;
+        }
     }
 
 private:
+    static void check(int rc) {
+        if (rc != FREEXL_OK) throw LibraryRefusal{XlsRefusal::LibraryError, rc};
+    }
     void close() {
         // FreeXL wants freexl_close() even after a failed open, to release what it allocated.
         if (handle_) freexl_close(handle_);
@@ -146,6 +213,67 @@ private:
     }
     const void* handle_ = nullptr;
 };
+
+// Runs `send` and turns FreeXL's refusals into the stream's refusal record.
+template <class Send>
+void send_or_refuse(ChildOutput& out, Send send) {
+    XlsStreamWriter writer(out);
+    try {
+        send(writer);
+    } catch (const LibraryRefusal& r) {
+        writer.refusal(r.reason, r.code);
+    } catch (const std::bad_alloc&) {
+        writer.refusal(XlsRefusal::OutOfMemory);
+    }
+}
+
+void send_sheet_names(const std::string& path, ChildOutput& out) {
+    send_or_refuse(out, [&](XlsStreamWriter& w) {
+        const XlsHandle info(path, XlsHandle::Mode::Info);
+        const unsigned int count = info.sheet_count();
+        for (unsigned int i = 0; i < count; ++i) w.sheet_name(info.sheet_name(i));
+        w.end();
+    });
+}
+
+void send_sheet_cells(const std::string& path, const std::string& sheet_name, ChildOutput& out) {
+    send_or_refuse(out, [&](XlsStreamWriter& w) {
+        const XlsHandle xls(path, XlsHandle::Mode::Cells);
+        const unsigned int count = xls.sheet_count();
+        unsigned int index = 0;
+        while (index < count && xls.sheet_name(index) != sheet_name) ++index;
+        if (index == count) throw LibraryRefusal{XlsRefusal::SheetNotFound};
+        const auto [rows, columns] = xls.select(index);
+        w.sheet(index, rows, columns);
+        for (std::uint32_t r = 0; r < rows; ++r)
+            for (std::uint32_t c = 0; c < columns; ++c) xls.send_cell(r, c, w);
+        w.end();
+    });
+}
+
+// ---- in the program ---------------------------------------------------------
+
+// Runs `send` in a child process and returns what it sent, or refuses the
+// file when the child did not end well.
+std::string run_freexl(const std::string& path, const std::function<void(ChildOutput&)>& send) {
+    ChildLimits limits = reader_limits();
+    struct stat st {};
+    const std::uint64_t file_size = ::stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    limits.max_output += static_cast<std::size_t>(std::min<std::uint64_t>(file_size, 1ULL << 32) * kOutputPerFileByte);
+    ChildOutcome outcome = run_in_child(send, limits);
+    switch (outcome.end) {
+        case ChildEnd::Completed: return std::move(outcome.output);
+        case ChildEnd::TimedOut:
+            fail("La lettura del file .xls è stata interrotta perché richiedeva troppo tempo: il file è probabilmente "
+                 "danneggiato.");
+        case ChildEnd::NotStarted:
+            fail("Impossibile leggere il file .xls: il sistema non ha le risorse per avviarne la lettura.");
+        case ChildEnd::Failed:
+        case ChildEnd::Crashed:
+        case ChildEnd::TooMuchOutput: break;
+    }
+    fail(kDamagedXlsMessage);
+}
 
 // Refuses, before FreeXL allocates anything, a file that FreeXL would load
 // into absurd amounts of memory, and an encrypted workbook.
@@ -167,137 +295,150 @@ std::optional<std::vector<unsigned char>> check_before_loading(const std::string
     return stream;
 }
 
-// The index of the sheet named exactly `name`.
-unsigned int find_sheet(const XlsHandle& xls, const std::string& name) {
-    const unsigned int count = xls.sheet_count();
-    for (unsigned int i = 0; i < count; ++i)
-        if (xls.sheet_name(i) == name) return i;
-    fail(sheet_not_found_message(name));
+using Skipped = std::map<std::pair<std::uint32_t, std::uint32_t>, CellValue>;
+
+CellValue number(double d) {
+    if (std::isnan(d)) return Empty{};
+    if (std::floor(d) == d && std::fabs(d) < kTwoPow53) return static_cast<std::int64_t>(d);
+    return d;
 }
 
-// Reads cells into a table: numbers with the shared whole/decimal rule,
-// texts stored once per distinct shared string.
-// Cells FreeXL leaves empty are taken from `skipped` when it has them.
-class CellReader {
+// Dates come as FreeXL's texts; one it could not format stays a text, so nothing is lost.
+CellValue dated(std::string_view text) {
+    DateTime dt;
+    if (parse_iso_datetime(text, dt)) return dt;
+    return std::string(text);
+}
+
+// Builds the table from the checked cell stream: numbers with the shared
+// whole/decimal rule, texts stored once per distinct shared string; cells
+// FreeXL leaves empty are taken from `skipped` when it has them.
+class TableBuilder {
 public:
-    using Skipped = std::map<std::pair<std::uint32_t, std::uint32_t>, CellValue>;
-    CellReader(const void* handle, Skipped skipped) : handle_(handle), skipped_(std::move(skipped)) {}
+    TableBuilder(const XlsSheetStream& sheet, const Skipped& skipped)
+        : sheet_(sheet), skipped_(skipped), shared_text_(sheet.shared_count()),
+          pooled_(sheet.shared_count(), kNotPooled) {}
 
-    /// The value of cell (row, col), 0-based.
-    CellValue read(std::uint32_t row, std::uint32_t col) const {
-        const FreeXL_CellValue v = fetch(row, col);
-        return v.type == FREEXL_CELL_NULL ? from_skipped(row, col) : convert(v);
-    }
-
-    /// The extent of the cells that hold something, within the declared one.
-    std::pair<std::uint32_t, std::uint32_t> used_extent(std::uint32_t rows, std::uint32_t columns) const {
-        std::uint32_t used_rows = 0, used_columns = 0;
-        auto take = [&](std::uint32_t r, std::uint32_t c) {
-            used_rows = std::max(used_rows, r + 1);
-            used_columns = std::max(used_columns, c + 1);
-        };
-        for (std::uint32_t r = 0; r < rows; ++r)
-            for (std::uint32_t c = 0; c < columns; ++c)
-                if (fetch(r, c).type != FREEXL_CELL_NULL) take(r, c);
-        for (const auto& [at, value] : skipped_)
-            if (at.first < rows && at.second < columns) take(at.first, at.second);
-        return {used_rows, used_columns};
-    }
-
-    /// Puts cell (row, col) of the sheet into `table` at (row - 1, col),
-    /// sharing the pool entry of a shared string already seen.
-    void put(SheetTable& table, std::uint32_t row, std::uint32_t col) {
-        const FreeXL_CellValue v = fetch(row, col);
-        const std::size_t r = row - 1;
-        if (v.type == FREEXL_CELL_SST_TEXT && v.value.text_value) {
-            // FreeXL hands out the same pointer for every use of one shared string.
-            auto [it, inserted] = shared_.try_emplace(v.value.text_value, 0);
-            if (inserted) it->second = table.strings().add(v.value.text_value);
-            table.set_text_id(r, col, it->second);
-            return;
+    SheetTable build() {
+        survey();
+        SheetTable table;
+        if (used_rows_ == 0) return table;
+        for (auto& label : header_labels(header())) table.add_column(std::move(label));
+        table.reserve_rows(used_rows_ - 1);
+        for (std::uint32_t r = 1; r < used_rows_; ++r) table.append_row();
+        sheet_.for_each_cell([&](const XlsStreamCell& cell) {
+            if (cell.row >= 1 && cell.row < used_rows_ && cell.column < used_columns_) put(table, cell);
+        });
+        for (const auto& [at, value] : skipped_) {
+            const auto [row, col] = at;
+            if (row >= 1 && row < used_rows_ && col < used_columns_ && table.kind(row - 1, col) == CellKind::Empty &&
+                kind_of(value) != CellKind::Empty)
+                table.set(row - 1, col, value);
         }
-        const CellValue value = v.type == FREEXL_CELL_NULL ? from_skipped(row, col) : convert(v);
-        if (kind_of(value) != CellKind::Empty) table.set(r, col, value);
+        table.shrink_to_fit();
+        return table;
     }
 
 private:
-    CellValue from_skipped(std::uint32_t row, std::uint32_t col) const {
-        const auto it = skipped_.find({row, col});
-        return it == skipped_.end() ? CellValue{Empty{}} : it->second;
+    static constexpr StringPool::Id kNotPooled = 0xFFFFFFFF;
+
+    // The extent of the cells that hold something (within the declared one:
+    // the declared dimensions often include formatted but empty rows and
+    // columns), the texts of the shared strings, and the cells of the first row.
+    void survey() {
+        auto take = [&](std::uint32_t r, std::uint32_t c) {
+            used_rows_ = std::max(used_rows_, r + 1);
+            used_columns_ = std::max(used_columns_, c + 1);
+        };
+        sheet_.for_each_cell([&](const XlsStreamCell& cell) {
+            if (cell.first_use) shared_text_[cell.shared_id] = cell.text;
+            if (cell.row == 0) first_row_.emplace_back(cell.column, value_of(cell));
+            take(cell.row, cell.column);
+        });
+        for (const auto& [at, value] : skipped_)
+            if (at.first < sheet_.rows() && at.second < sheet_.columns()) take(at.first, at.second);
     }
 
-    FreeXL_CellValue fetch(std::uint32_t row, std::uint32_t col) const {
-        FreeXL_CellValue v{};
-        XlsHandle::check(freexl_get_cell_value(handle_, row, static_cast<unsigned short>(col), &v));
-        return v;
+    std::vector<CellValue> header() const {
+        std::vector<CellValue> header(used_columns_);
+        std::vector<bool> sent(used_columns_, false);
+        for (const auto& [col, value] : first_row_) {
+            header[col] = value;
+            sent[col] = true;
+        }
+        for (std::uint32_t c = 0; c < used_columns_; ++c) {
+            if (sent[c]) continue;
+            const auto it = skipped_.find({0, c});
+            if (it != skipped_.end()) header[c] = it->second;
+        }
+        return header;
     }
 
-    static CellValue convert(const FreeXL_CellValue& v) {
-        switch (v.type) {
-            case FREEXL_CELL_INT: return static_cast<std::int64_t>(v.value.int_value);
-            case FREEXL_CELL_DOUBLE: return number(v.value.double_value);
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT: return std::string(v.value.text_value ? v.value.text_value : "");
-            case FREEXL_CELL_DATE:
-            case FREEXL_CELL_DATETIME:
-            case FREEXL_CELL_TIME: {
-                // Kept as its text when it is not a date FreeXL could format, so nothing is lost.
-                DateTime dt;
-                if (v.value.text_value && parse_iso_datetime(v.value.text_value, dt)) return dt;
-                return std::string(v.value.text_value ? v.value.text_value : "");
+    CellValue value_of(const XlsStreamCell& cell) const {
+        switch (cell.kind) {
+            case XlsStreamCell::Kind::Whole: return std::int64_t{cell.whole};
+            case XlsStreamCell::Kind::Decimal: return number(cell.decimal);
+            case XlsStreamCell::Kind::Text: return std::string(cell.text);
+            case XlsStreamCell::Kind::Shared: return std::string(shared_text_[cell.shared_id]);
+            case XlsStreamCell::Kind::Date:
+            case XlsStreamCell::Kind::DateTime:
+            case XlsStreamCell::Kind::Time: return dated(cell.text);
+        }
+        return Empty{};
+    }
+
+    // Puts a cell of the sheet into the table one row up (the first row is
+    // the header), sharing the pool entry of a shared string already stored.
+    void put(SheetTable& table, const XlsStreamCell& cell) {
+        const std::size_t r = cell.row - 1;
+        switch (cell.kind) {
+            case XlsStreamCell::Kind::Whole: table.set_whole(r, cell.column, cell.whole); return;
+            case XlsStreamCell::Kind::Text: table.set_text(r, cell.column, cell.text); return;
+            case XlsStreamCell::Kind::Shared: {
+                StringPool::Id& id = pooled_[cell.shared_id];
+                if (id == kNotPooled) id = table.strings().add(shared_text_[cell.shared_id]);
+                table.set_text_id(r, cell.column, id);
+                return;
             }
-            default: return Empty{};
+            default: {
+                const CellValue value = value_of(cell);
+                if (kind_of(value) != CellKind::Empty) table.set(r, cell.column, value);
+            }
         }
     }
 
-    static CellValue number(double d) {
-        if (std::isnan(d)) return Empty{};
-        if (std::floor(d) == d && std::fabs(d) < kTwoPow53) return static_cast<std::int64_t>(d);
-        return d;
-    }
-
-    const void* handle_;
-    Skipped skipped_;
-    std::unordered_map<const char*, StringPool::Id> shared_;
+    const XlsSheetStream& sheet_;
+    const Skipped& skipped_;
+    std::vector<std::string_view> shared_text_;
+    std::vector<StringPool::Id> pooled_;
+    std::vector<std::pair<std::uint32_t, CellValue>> first_row_;
+    std::uint32_t used_rows_ = 0, used_columns_ = 0;
 };
 
 }  // namespace
 
+ChildLimits set_xls_reader_limits(const ChildLimits& limits) {
+    const ChildLimits previous = reader_limits();
+    reader_limits() = limits;
+    return previous;
+}
+
 std::vector<std::string> list_xls_sheets(const std::string& path) {
     check_before_loading(path);
-    const XlsHandle info(path, XlsHandle::Mode::Info);
-    std::vector<std::string> names;
-    const unsigned int count = info.sheet_count();
-    names.reserve(count);
-    for (unsigned int i = 0; i < count; ++i) names.push_back(info.sheet_name(i));
-    return names;
+    const std::string bytes = run_freexl(path, [&](ChildOutput& out) { send_sheet_names(path, out); });
+    XlsSheetListing listing = decode_sheet_listing(bytes);
+    if (listing.refusal) fail(refusal_message(*listing.refusal, ""));
+    return std::move(listing.names);
 }
 
 SheetTable read_xls_sheet(const std::string& path, const std::string& sheet_name) {
     const auto stream = check_before_loading(path);
-    const XlsHandle xls(path, XlsHandle::Mode::Cells);
-    const unsigned int index = find_sheet(xls, sheet_name);
-    const auto [rows, columns] = xls.select(index);
-    CellReader cells(xls.get(), stream ? biff_cells_freexl_skips(*stream, index) : CellReader::Skipped{});
-
-    // The table spans A1 to the last cell that holds something: the declared
-    // dimensions often include formatted but empty rows and columns.
-    const auto [used_rows, used_columns] = cells.used_extent(rows, columns);
-
-    SheetTable table;
-    if (used_rows == 0) return table;
-    std::vector<CellValue> header;
-    header.reserve(used_columns);
-    for (std::uint32_t c = 0; c < used_columns; ++c) header.push_back(cells.read(0, c));
-    for (auto& label : header_labels(header)) table.add_column(std::move(label));
-
-    table.reserve_rows(used_rows - 1);
-    for (std::uint32_t r = 1; r < used_rows; ++r) {
-        table.append_row();
-        for (std::uint32_t c = 0; c < used_columns; ++c) cells.put(table, r, c);
-    }
-    table.shrink_to_fit();
-    return table;
+    const std::string bytes =
+        run_freexl(path, [&](ChildOutput& out) { send_sheet_cells(path, sheet_name, out); });
+    const XlsSheetStream sheet(bytes);
+    if (sheet.refusal()) fail(refusal_message(*sheet.refusal(), sheet_name));
+    const Skipped skipped = stream ? biff_cells_freexl_skips(*stream, sheet.sheet_index()) : Skipped{};
+    return TableBuilder(sheet, skipped).build();
 }
 
 }  // namespace brelvo

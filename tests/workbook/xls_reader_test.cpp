@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <filesystem>
 
 #include "workbook/cell_text.hpp"
@@ -119,8 +122,9 @@ TEST(XlsReader, BadFilesAreRefusedWithAClearMessage) {
     const std::string good = read_bytes(corpus("issue444.xls"));
     write_bytes(dir / "truncated.xls", good.substr(0, good.size() / 2));
     write_bytes(dir / "header_only.xls", good.substr(0, 512));
-    // (Randomly scrambled content is left out: FreeXL 1.0.6 itself reads past
-    // a buffer on such input, inside its character-set conversion.)
+    std::string scrambled = good;
+    for (std::size_t i = 512; i < scrambled.size(); i += 7) scrambled[i] = static_cast<char>(scrambled[i] ^ 0x5A);
+    write_bytes(dir / "scrambled.xls", scrambled);
     struct Case {
         std::string path, message_part;
     } cases[] = {
@@ -131,6 +135,7 @@ TEST(XlsReader, BadFilesAreRefusedWithAClearMessage) {
         {corpus("OOM_alloc3.xls"), "non può essere letto"},
         {dir / "truncated.xls", ""},
         {dir / "header_only.xls", ""},
+        {dir / "scrambled.xls", ""},
         {dir / "missing.xls", "non esiste"},
     };
     for (const auto& c : cases) {
@@ -170,6 +175,29 @@ TEST(XlsReader, HugeDeclaredDimensionsAreRefusedBeforeLoading) {
               std::string::npos);
     // FreeXL allocates the cells even when only listing the sheets.
     EXPECT_NE(failure_of([&] { list_xls_sheets(dir / "full.xls"); }).find("troppo grandi"), std::string::npos);
+}
+
+// FreeXL runs in a child process: a file that crashes it or keeps it busy
+// is refused with a message, and the next file reads as usual.
+TEST(XlsReader, AChildThatCrashesOrHangsIsAFileRefused) {
+    REQUIRE_CORPUS();
+    // A directory entry whose name claims 55,611 bytes: FreeXL converts it
+    // from a 64-byte buffer on its stack (found by fuzzing).
+    const std::string overflow =
+        (fs::path(BRELVO_FUZZ_DIR) / "regressions" / "fuzz_xls_reader" / "directory-name-overflow.xls").string();
+    EXPECT_NE(failure_of([&] { list_xls_sheets(overflow); }).find("danneggiato"), std::string::npos);
+
+    ChildLimits no_time;
+    no_time.wall_time = std::chrono::milliseconds(0);
+    const ChildLimits usual = set_xls_reader_limits(no_time);
+    const std::string timed_out = failure_of([] { read_xls_sheet(corpus("issue444.xls"), "Sheet1"); });
+    set_xls_reader_limits(usual);
+    EXPECT_NE(timed_out.find("troppo tempo"), std::string::npos) << timed_out;
+
+    EXPECT_FALSE(list_xls_sheets(corpus("issue444.xls")).empty());
+    // Every child was reaped.
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
 }
 
 }  // namespace
