@@ -6,6 +6,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -221,6 +222,50 @@ TEST(WriteTable, AnOrdinaryFileHasNoZip64Records) {
                             zip64 + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     EXPECT_NE(zip64_traces(read_bytes(zip64)).find("local a.xml"), std::string::npos);
+}
+
+// ---- another spreadsheet program: LibreOffice -----------------------------------
+
+// The LibreOffice program, or "" when it is not installed.
+std::string soffice() {
+    for (const char* candidate : {"/usr/bin/soffice", "/usr/bin/libreoffice", "/usr/lib/libreoffice/program/soffice"})
+        if (access(candidate, X_OK) == 0) return candidate;
+    return "";
+}
+
+// LibreOffice opens the package and sees every cell as written: texts
+// (inline strings), numbers, dates in their formats, booleans.
+TEST(WriteTable, OpensInLibreOffice) {
+    const std::string program = soffice();
+    if (program.empty()) GTEST_SKIP() << "LibreOffice is not installed (Debian package libreoffice-calc-nogui)";
+    ScratchDir dir;
+    SheetTable t;
+    for (const char* label : {"Codice", "Descrizione", "Prezzo", "Data", "Ora", "Attivo"}) t.add_column(label);
+    for (std::int64_t i = 0; i < 3; ++i) {
+        const auto r = t.append_row();
+        t.set_whole(r, 0, i);
+        t.set_text(r, 1, "articolo & <" + std::to_string(i) + ">");
+        t.set_decimal(r, 2, 0.1 + static_cast<double>(i));
+        t.set_datetime(r, 3, from_civil(2024, 2, 27 + static_cast<int>(i)));
+        t.set_datetime(r, 4, from_civil(1899, 12, 30, 8 + static_cast<int>(i), 30));
+        t.set_boolean(r, 5, i % 2 == 1);
+    }
+    const std::string path = dir / "out.xlsx";
+    write_table(path, t);
+    // A profile of its own, so that no other LibreOffice instance is in the way.
+    const std::string cmd = "cd '" + dir.path().string() + "' && HOME='" + dir.path().string() + "' '" + program +
+                            "' -env:UserInstallation=file://" + dir.path().string() +
+                            "/profile --headless --convert-to csv --outdir '" + dir.path().string() + "/csv' '" +
+                            path + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    // Under an English locale LibreOffice shows a time as "08:30:00 AM".
+    std::string csv = read_bytes(dir / "csv/out.csv");
+    for (std::size_t at; (at = csv.find(" AM,")) != std::string::npos;) csv.erase(at, 3);
+    EXPECT_EQ(csv,
+              "Codice,Descrizione,Prezzo,Data,Ora,Attivo\n"
+              "0,articolo & <0>,0.1,2024-02-27,08:30:00,FALSE\n"
+              "1,articolo & <1>,1.1,2024-02-28,09:30:00,TRUE\n"
+              "2,articolo & <2>,2.1,2024-02-29,10:30:00,FALSE\n");
 }
 
 // ---- refusals before anything is written -------------------------------------
