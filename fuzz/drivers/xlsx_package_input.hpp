@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "drivers/read_paths_agree.hpp"
 #include "drivers/workbook_file_input.hpp"
 #include "workbook/compound_file.hpp"
 #include "workbook/failure.hpp"
@@ -33,7 +34,7 @@ inline void run_xlsx_package_input(const std::uint8_t* data, std::size_t size) {
         const auto names = list_xlsx_sheets(package);
         for (std::size_t i = 0; i < names.size() && i < 16; ++i) {
             try {
-                const SheetTable table = read_xlsx_sheet(package, names[i], kFuzzMaxCells);
+                const SheetTable table = read_xlsx_sheet_both_ways(package, names[i], kFuzzMaxCells);
                 // Labels must be unique: the column drop-down selects by label.
                 for (std::size_t a = 0; a < table.column_count(); ++a)
                     if (table.column_index(table.label(a)) != a) std::abort();

@@ -40,6 +40,15 @@ std::size_t SheetTable::append_row() {
     return rows_++;
 }
 
+void SheetTable::resize_rows(std::size_t rows) {
+    if (rows <= rows_) return;
+    for (auto& c : columns_) {
+        c.kinds.resize(rows, static_cast<std::uint8_t>(CellKind::Empty));
+        c.bits.resize(rows, 0);
+    }
+    rows_ = rows;
+}
+
 void SheetTable::reserve_rows(std::size_t rows) {
     for (auto& c : columns_) {
         c.kinds.reserve(rows);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "workbook/cell_value.hpp"
+#include "workbook/large_block_allocator.hpp"
 #include "workbook/string_pool.hpp"
 #include "workbook/table_view.hpp"
 
@@ -50,6 +51,9 @@ public:
     /// Appends a row of empty cells and returns its index.
     std::size_t append_row();
     void reserve_rows(std::size_t rows);
+    /// Extends the table to `rows` rows, the new ones of empty cells (a
+    /// smaller count leaves the table as it is).
+    void resize_rows(std::size_t rows);
     /// Sets one cell. A text is copied into the table's pool.
     void set(std::size_t row, std::size_t col, const CellValue& value);
     void set_text(std::size_t row, std::size_t col, std::string_view text);
@@ -74,7 +78,7 @@ public:
 private:
     struct Column {
         std::vector<std::uint8_t> kinds;
-        std::vector<std::uint64_t> bits;
+        std::vector<std::uint64_t, LargeBlockAllocator<std::uint64_t>> bits;
     };
     void put(std::size_t row, std::size_t col, CellKind kind, std::uint64_t bits) {
         columns_[col].kinds[row] = static_cast<std::uint8_t>(kind);

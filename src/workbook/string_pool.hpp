@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "workbook/large_block_allocator.hpp"
+
 namespace brelvo {
 
 class StringPool {
@@ -27,8 +29,8 @@ public:
     void shrink_to_fit();
 
 private:
-    std::vector<char> bytes_;
-    std::vector<std::uint64_t> offsets_{0};
+    std::vector<char, LargeBlockAllocator<char>> bytes_;
+    std::vector<std::uint64_t, LargeBlockAllocator<std::uint64_t>> offsets_{0};
 };
 
 }  // namespace brelvo

@@ -21,7 +21,8 @@ std::vector<std::string> list_xlsx_sheets(const ZipPackage& package) {
     return names;
 }
 
-SheetTable read_xlsx_sheet(const ZipPackage& package, const std::string& sheet_name, std::size_t max_cells) {
+SheetTable read_xlsx_sheet(const ZipPackage& package, const std::string& sheet_name, std::size_t max_cells,
+                           bool fast_path) {
     const WorkbookInfo info = read_workbook_info(package);
     const SheetEntry* sheet = nullptr;
     for (const auto& s : info.sheets) {
@@ -39,10 +40,10 @@ SheetTable read_xlsx_sheet(const ZipPackage& package, const std::string& sheet_n
 
     std::size_t shared = 0;
     if (!info.shared_strings_part.empty() && package.has(info.shared_strings_part)) {
-        shared = read_shared_strings(package, info.shared_strings_part, table.strings());
+        shared = read_shared_strings(package, info.shared_strings_part, table.strings(), fast_path);
     }
     const DateStyles styles = read_date_styles(package, info.styles_part);
-    WorksheetContext context{styles, info.date1904, shared, max_cells};
+    WorksheetContext context{styles, info.date1904, shared, max_cells, fast_path};
     std::vector<CellValue> header;
     read_worksheet(package, sheet->part, sheet_name, context, table, header);
 

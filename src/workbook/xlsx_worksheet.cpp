@@ -6,6 +6,7 @@
 #include "workbook/excel_dates.hpp"
 #include "workbook/failure.hpp"
 #include "workbook/ooxml_text.hpp"
+#include "workbook/xml_scan.hpp"
 #include "workbook/xml_tokenizer.hpp"
 
 namespace brelvo {
@@ -90,7 +91,46 @@ bool parse_cell_ref(std::string_view r, std::size_t& col, std::size_t& row) {
     return true;
 }
 
-// One pass over one worksheet part.
+// The attributes of a cell that matter, raw (first occurrence of each).
+struct CellTag {
+    std::string_view r, t, s;
+    bool has_r = false, has_t = false, has_s = false;
+
+    void note(std::string_view local, std::string_view value) {
+        if (local.size() != 1) return;
+        switch (local[0]) {
+            case 'r': if (!has_r) r = value, has_r = true; break;
+            case 't': if (!has_t) t = value, has_t = true; break;
+            case 's': if (!has_s) s = value, has_s = true; break;
+            default: break;
+        }
+    }
+};
+
+// How a cell's value is to be read: its type and its style (cellXfs index).
+struct CellFormat {
+    CellType type = CellType::Number;
+    std::size_t style = 0;
+};
+
+CellFormat format_of(const CellTag& tag) {
+    CellFormat f;
+    if (tag.has_t) f.type = cell_type(tag.t);
+    if (tag.has_s && !parse_index(tag.s, f.style)) f.style = 0;
+    return f;
+}
+
+// One cell's content as the fast path found it: the raw text of its value
+// (a `<v>` or the `<t>` of a one-run inline string), still to be decoded.
+struct CellContent {
+    bool has_value = false;
+    std::string_view raw;
+};
+
+// One pass over one worksheet part. Rows and cells in the shapes writers
+// produce go through scan_fast(), straight from the tokenizer's buffer;
+// everything else, and anything damaged, through the token-by-token path,
+// which reads the same cells the same way and reports what is wrong.
 class WorksheetReader {
 public:
     WorksheetReader(XmlTokenizer& xml, std::uint64_t part_size, const std::string& sheet_name,
@@ -101,17 +141,32 @@ public:
 
 private:
     using K = XmlTokenizer::Kind;
+    using Scan = xml_scan::Scan;
+
+    void start_row(const std::string_view* r);
+    void place_cell(const CellTag& tag);
     void read_cell();
     void read_value_text();
     void read_inline_text();
-    void commit(CellType type, std::size_t style);
+
+    void scan_fast();
+    Scan scan_one(const char* p, const char* end, const char*& after);
+    Scan scan_cell(const xml_scan::StartTag& tag, const char* end, CellContent& content, const char*& after);
+    static Scan scan_inline_string(const char* p, const char* end, std::string_view qname, std::string_view& raw,
+                                   const char*& after);
+    void commit_raw(CellFormat format, std::string_view raw);
+
+    void commit(CellFormat format, std::string_view value);
     void put_text(std::size_t col, std::string_view text);
     void put_text_id(std::size_t col, StringPool::Id id);
     void put_number(std::size_t col, double v, bool date);
     void put_whole(std::size_t col, std::int64_t v);
     void put_datetime(std::size_t col, DateTime v);
     void put_boolean(std::size_t col, bool v);
-    void make_room(std::size_t col);
+    void make_room(std::size_t col) {
+        if (row_ - 2 >= table_.row_count() || col >= table_.column_count()) grow(col);
+    }
+    void grow(std::size_t col);
     [[noreturn]] void too_big() const;
 
     void note_dimension();
@@ -128,8 +183,14 @@ private:
     std::size_t col_ = 0;   // 0-based column of the current cell
     bool have_col_ = false; // whether a cell came before in this row
     std::string value_;     // the current cell's text, reused
+    std::string escaped_;   // a text with _xHHHH_ escapes while it is decoded
     bool has_value_ = false;
+    std::size_t reserved_columns_ = 0;  // columns when rows were last reserved
 };
+
+// A fast-path element longer than this goes to the general path rather than
+// growing the buffer to hold it whole.
+constexpr std::size_t kMaxFastElement = std::size_t{64} << 10;
 
 void WorksheetReader::run() {
     K k;
@@ -140,7 +201,10 @@ void WorksheetReader::run() {
     }
     if (k == K::End) return;  // a sheet without cells
     const std::size_t data_depth = xml_.depth();
-    while ((k = xml_.next()) != K::End) {
+    for (;;) {
+        if (ctx_.fast_path && xml_.between_tokens()) scan_fast();
+        k = xml_.next();
+        if (k == K::End) return;
         if (k == K::EndTag) {
             if (xml_.depth() == data_depth) return;  // the rest of the part holds no cells
             continue;
@@ -150,16 +214,177 @@ void WorksheetReader::run() {
             read_cell();
         } else if (xml_.is("row")) {
             std::string_view r;
-            if (xml_.attribute("r", r)) {
-                std::size_t n = 0;
-                if (!parse_index(r, n) || n == 0 || n > kMaxRows) xml_.fail();
-                row_ = n;
-            } else {
-                if (++row_ > kMaxRows) xml_.fail();
-            }
-            have_col_ = false;
+            start_row(xml_.attribute("r", r) ? &r : nullptr);
         }
     }
+}
+
+void WorksheetReader::start_row(const std::string_view* r) {
+    if (r != nullptr) {
+        std::size_t n = 0;
+        if (!parse_index(*r, n) || n == 0 || n > kMaxRows) xml_.fail();
+        row_ = n;
+    } else {
+        if (++row_ > kMaxRows) xml_.fail();
+    }
+    have_col_ = false;
+}
+
+void WorksheetReader::place_cell(const CellTag& tag) {
+    if (tag.has_r) {
+        std::size_t col = 0, row = 0;
+        if (!parse_cell_ref(tag.r, col, row)) xml_.fail();
+        col_ = col;
+        if (row_ == 0) row_ = row == 0 ? 1 : row;  // a cell outside any row element
+    } else {
+        col_ = have_col_ ? col_ + 1 : 0;
+        if (col_ >= kMaxColumns) xml_.fail();
+        if (row_ == 0) row_ = 1;
+    }
+    have_col_ = true;
+}
+
+// Reads rows and cells straight from the buffer for as long as they have
+// the usual shapes; returns at the first thing it leaves to next().
+void WorksheetReader::scan_fast() {
+    for (;;) {
+        const std::string_view in = xml_.unread();
+        const char* p = in.data();
+        const char* end = p + in.size();
+        const char* after = nullptr;
+        // Character data between rows and cells means nothing to the reader.
+        const char* lt = xml_scan::find_lt(p, end);
+        if (lt == nullptr) {
+            xml_.consume(in.size());
+            if (!xml_.read_more()) return;
+            continue;
+        }
+        xml_.consume(static_cast<std::size_t>(lt - p));
+        const Scan scan = scan_one(lt, end, after);
+        if (scan == Scan::Done) {
+            xml_.consume(static_cast<std::size_t>(after - lt));
+            continue;
+        }
+        if (scan == Scan::Other || static_cast<std::size_t>(end - lt) >= kMaxFastElement || !xml_.read_more()) return;
+    }
+}
+
+// One row start tag, row end tag or whole cell at `p`. Nothing of the
+// reader's state changes unless the result is Done.
+WorksheetReader::Scan WorksheetReader::scan_one(const char* p, const char* end, const char*& after) {
+    if (end - p < 2) return Scan::NeedMore;
+    if (p[1] == '/') {
+        std::string_view qname;
+        const Scan s = xml_scan::any_end_tag(p, end, qname, after);
+        if (s != Scan::Done) return s;
+        if (xml_scan::local_of(qname) != "row" || !xml_.close_element(qname)) return Scan::Other;
+        return Scan::Done;
+    }
+    if (p[1] == '?' || p[1] == '!') return Scan::Other;
+    xml_scan::StartTag tag;
+    CellTag cell;
+    const Scan s = xml_scan::start_tag(p, end, tag, [&](std::string_view local, std::string_view value) {
+        cell.note(local, value);
+    });
+    if (s != Scan::Done) return s;
+    if (tag.local == "c") {
+        CellContent content;
+        const Scan c = scan_cell(tag, end, content, after);
+        if (c != Scan::Done) return c;
+        place_cell(cell);
+        if (content.has_value) commit_raw(format_of(cell), content.raw);
+        if (ctx_.fast_cells != nullptr) ++*ctx_.fast_cells;
+        return Scan::Done;
+    }
+    if (tag.local == "row") {
+        // The row's own `r` is its only attribute that matters; `cell.r` holds it.
+        start_row(cell.has_r ? &cell.r : nullptr);
+        if (!tag.self_closing) xml_.open_element(tag.qname);
+        after = tag.after;
+        return Scan::Done;
+    }
+    return Scan::Other;
+}
+
+// The content of a cell up to its end tag: values, inline strings of one
+// run and formulas (skipped); anything else is Other. As in read_cell(), an
+// inline string's text replaces what came before, and a value element after
+// the first value is ignored.
+WorksheetReader::Scan WorksheetReader::scan_cell(const xml_scan::StartTag& tag, const char* end, CellContent& content,
+                                                 const char*& after) {
+    if (tag.self_closing) {
+        after = tag.after;
+        return Scan::Done;
+    }
+    const char* p = tag.after;
+    for (;;) {
+        const char* lt = xml_scan::find_lt(p, end);
+        if (lt == nullptr || lt + 1 == end) return Scan::NeedMore;
+        if (lt[1] == '/') return xml_scan::end_tag(lt, end, tag.qname, after);
+        if (lt[1] == '?' || lt[1] == '!') return Scan::Other;
+        xml_scan::StartTag child;
+        const Scan s = xml_scan::start_tag(lt, end, child, [](std::string_view, std::string_view) {});
+        if (s != Scan::Done) return s;
+        if (child.local == "v") {
+            std::string_view raw;
+            if (child.self_closing) {
+                p = child.after;
+            } else {
+                const Scan t = xml_scan::text_content(child.after, end, child.qname, raw, p);
+                if (t != Scan::Done) return t;
+            }
+            if (!content.has_value) content = CellContent{true, raw};
+        } else if (child.local == "is") {
+            std::string_view raw;
+            if (child.self_closing) {
+                p = child.after;
+            } else {
+                const Scan t = scan_inline_string(child.after, end, child.qname, raw, p);
+                if (t != Scan::Done) return t;
+            }
+            content = CellContent{true, raw};
+        } else if (child.local == "f") {
+            if (child.self_closing) {
+                p = child.after;
+            } else {
+                std::string_view formula;
+                const Scan t = xml_scan::text_content(child.after, end, child.qname, formula, p);
+                if (t != Scan::Done) return t;
+            }
+        } else {
+            return Scan::Other;
+        }
+    }
+}
+
+// An inline string of one text element: `<t>` (or `<t/>`) with nothing but
+// character data around it, up to the end tag of `qname`.
+WorksheetReader::Scan WorksheetReader::scan_inline_string(const char* p, const char* end, std::string_view qname,
+                                                          std::string_view& raw, const char*& after) {
+    const char* lt = xml_scan::find_lt(p, end);
+    if (lt == nullptr || lt + 1 == end) return Scan::NeedMore;
+    if (lt[1] == '/' || lt[1] == '?' || lt[1] == '!') return Scan::Other;
+    xml_scan::StartTag t;
+    Scan s = xml_scan::start_tag(lt, end, t, [](std::string_view, std::string_view) {});
+    if (s != Scan::Done) return s;
+    if (t.local != "t") return Scan::Other;
+    raw = std::string_view();
+    p = t.after;
+    if (!t.self_closing) {
+        s = xml_scan::text_content(t.after, end, t.qname, raw, p);
+        if (s != Scan::Done) return s;
+    }
+    lt = xml_scan::find_lt(p, end);
+    if (lt == nullptr || lt + 1 == end) return Scan::NeedMore;
+    if (lt[1] != '/') return Scan::Other;
+    return xml_scan::end_tag(lt, end, qname, after);
+}
+
+void WorksheetReader::commit_raw(CellFormat format, std::string_view raw) {
+    if (!xml_scan::needs_decoding(raw)) return commit(format, raw);
+    value_.clear();
+    xml_.decode(raw, value_);
+    commit(format, value_);
 }
 
 // The declared dimension ("A1:H1000001") only sizes a reservation, and only
@@ -176,21 +401,13 @@ void WorksheetReader::note_dimension() {
 }
 
 void WorksheetReader::read_cell() {
-    std::string_view raw;
-    if (xml_.attribute("r", raw)) {
-        std::size_t col = 0, row = 0;
-        if (!parse_cell_ref(raw, col, row)) xml_.fail();
-        col_ = col;
-        if (row_ == 0) row_ = row == 0 ? 1 : row;  // a cell outside any row element
-    } else {
-        col_ = have_col_ ? col_ + 1 : 0;
-        if (col_ >= kMaxColumns) xml_.fail();
-        if (row_ == 0) row_ = 1;
-    }
-    have_col_ = true;
-    const CellType type = xml_.attribute("t", raw) ? cell_type(raw) : CellType::Number;
-    std::size_t style = 0;
-    if (xml_.attribute("s", raw) && !parse_index(raw, style)) style = 0;
+    CellTag tag;
+    tag.has_r = xml_.attribute("r", tag.r);
+    tag.has_t = xml_.attribute("t", tag.t);
+    tag.has_s = xml_.attribute("s", tag.s);
+    place_cell(tag);
+    // The tag's views end with the next token.
+    const CellFormat format = format_of(tag);
 
     has_value_ = false;
     value_.clear();
@@ -211,7 +428,7 @@ void WorksheetReader::read_cell() {
         }
     }
     if (k == K::End) xml_.fail();
-    if (has_value_) commit(type, style);
+    if (has_value_) commit(format, value_);
 }
 
 void WorksheetReader::read_value_text() {
@@ -255,23 +472,24 @@ void WorksheetReader::read_inline_text() {
     xml_.fail();
 }
 
-void WorksheetReader::commit(CellType type, std::size_t style) {
+void WorksheetReader::commit(CellFormat format, std::string_view value) {
     const std::size_t col = col_;
-    switch (type) {
+    const std::size_t style = format.style;
+    switch (format.type) {
         case CellType::Number: {
-            const std::string_view v = trim(value_);
+            const std::string_view v = trim(value);
             if (v.empty()) return;  // a formula without a cached value
             const bool date = ctx_.styles.is_date(style);
             std::int64_t whole;
             if (!date && parse_small_int(v, whole)) return put_whole(col, whole);
             double d;
-            if (!parse_double(v, d)) return put_text(col, value_);  // never drop what the file holds
+            if (!parse_double(v, d)) return put_text(col, value);  // never drop what the file holds
             return put_number(col, d, date);
         }
         case CellType::Shared: {
             std::size_t index;
-            if (!parse_index(value_, index)) {
-                if (trim(value_).empty()) return;
+            if (!parse_index(value, index)) {
+                if (trim(value).empty()) return;
                 xml_.fail();
             }
             if (index >= ctx_.shared_strings) {
@@ -282,27 +500,29 @@ void WorksheetReader::commit(CellType type, std::size_t style) {
         }
         case CellType::Inline:
         case CellType::FormulaText:
-            decode_x_escapes(value_);
-            return put_text(col, value_);
-        case CellType::Error: return put_text(col, value_);
+            if (value.find("_x") == std::string_view::npos) return put_text(col, value);
+            escaped_.assign(value);
+            decode_x_escapes(escaped_);
+            return put_text(col, escaped_);
+        case CellType::Error: return put_text(col, value);
         case CellType::Boolean: {
-            const std::string_view v = trim(value_);
+            const std::string_view v = trim(value);
             if (v == "1" || v == "true" || v == "TRUE") return put_boolean(col, true);
             if (v == "0" || v == "false" || v == "FALSE") return put_boolean(col, false);
             if (v.empty()) return;
-            return put_text(col, value_);
+            return put_text(col, value);
         }
         case CellType::IsoDate: {
             DateTime dt;
-            if (trim(value_).empty()) return;
-            if (parse_iso_datetime(value_, dt)) return put_datetime(col, dt);
-            return put_text(col, value_);
+            if (trim(value).empty()) return;
+            if (parse_iso_datetime(value, dt)) return put_datetime(col, dt);
+            return put_text(col, value);
         }
         case CellType::Unknown: {
             double d;
-            if (parse_double(value_, d)) return put_number(col, d, ctx_.styles.is_date(style));
-            if (value_.empty()) return;
-            return put_text(col, value_);
+            if (parse_double(value, d)) return put_number(col, d, ctx_.styles.is_date(style));
+            if (value.empty()) return;
+            return put_text(col, value);
         }
     }
 }
@@ -312,16 +532,16 @@ void WorksheetReader::too_big() const {
                         std::to_string(ctx_.max_cells) + " celle).");
 }
 
-void WorksheetReader::make_room(std::size_t col) {
-    const std::size_t data_row = row_ - 2;
+void WorksheetReader::grow(std::size_t col) {
     const std::size_t cols = std::max(table_.column_count(), col + 1);
-    const std::size_t rows = std::max(table_.row_count(), data_row + 1);
-    if (cols > table_.column_count() || rows > table_.row_count()) {
-        if (rows > ctx_.max_cells / cols) too_big();
-        if (rows_hint_ > rows) table_.reserve_rows(std::min(rows_hint_, ctx_.max_cells / cols));
-        while (table_.row_count() < rows) table_.append_row();
-        while (table_.column_count() < cols) table_.add_column(std::string());
+    const std::size_t rows = std::max(table_.row_count(), row_ - 1);
+    if (rows > ctx_.max_cells / cols) too_big();
+    while (table_.column_count() < cols) table_.add_column(std::string());
+    if (rows_hint_ > rows && reserved_columns_ != cols) {
+        table_.reserve_rows(std::min(rows_hint_, ctx_.max_cells / cols));
+        reserved_columns_ = cols;
     }
+    table_.resize_rows(rows);
 }
 
 void WorksheetReader::put_text(std::size_t col, std::string_view text) {
@@ -387,8 +607,14 @@ void WorksheetReader::put_boolean(std::size_t col, bool v) {
 void read_worksheet(const ZipPackage& package, const std::string& part, const std::string& sheet_name,
                     const WorksheetContext& context, SheetTable& table, std::vector<CellValue>& header) {
     auto stream = package.open(part);
-    XmlTokenizer xml(*stream, part);
-    WorksheetReader(xml, stream->size_hint(), sheet_name, context, table, header).run();
+    read_worksheet(*stream, stream->size_hint(), part, sheet_name, context, table, header);
+}
+
+void read_worksheet(ByteSource& source, std::uint64_t size_hint, const std::string& part,
+                    const std::string& sheet_name, const WorksheetContext& context, SheetTable& table,
+                    std::vector<CellValue>& header) {
+    XmlTokenizer xml(source, part);
+    WorksheetReader(xml, size_hint, sheet_name, context, table, header).run();
 }
 
 }  // namespace brelvo

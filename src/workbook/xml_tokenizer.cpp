@@ -1,22 +1,14 @@
 #include "workbook/xml_tokenizer.hpp"
 
-#include <array>
 #include <cstring>
 
 #include "workbook/failure.hpp"
+#include "workbook/xml_scan.hpp"
 
 namespace brelvo {
 namespace {
 
 constexpr std::size_t kInitialBuffer = std::size_t{256} << 10;
-
-// Characters that end a name inside a tag.
-constexpr std::array<bool, 256> make_name_end() {
-    std::array<bool, 256> t{};
-    for (char c : std::string_view(" \t\r\n/>=<\"'")) t[static_cast<unsigned char>(c)] = true;
-    return t;
-}
-constexpr auto kNameEnd = make_name_end();
 
 // A plain loop beats a memchr call on the short runs that dominate a
 // worksheet (attribute values like "B12", numbers like "1437.03").
@@ -104,10 +96,7 @@ bool XmlTokenizer::fill(std::size_t keep_from) {
     return true;
 }
 
-std::string_view XmlTokenizer::local_of(std::string_view qname) {
-    const char* colon = find_char(qname.data(), qname.data() + qname.size(), ':');
-    return colon == nullptr ? qname : qname.substr(static_cast<std::size_t>(colon - qname.data()) + 1);
-}
+std::string_view XmlTokenizer::local_of(std::string_view qname) { return xml_scan::local_of(qname); }
 
 std::uint64_t XmlTokenizer::name_key(std::string_view qname) {
     std::uint64_t h = 1469598103934665603ULL;
@@ -228,7 +217,7 @@ XmlTokenizer::Step XmlTokenizer::skip_doctype() {
 XmlTokenizer::Step XmlTokenizer::parse_start_tag() {
     const char* b = buf_.data();
     std::size_t i = pos_ + 1;
-    while (i < end_ && !kNameEnd[static_cast<unsigned char>(b[i])]) ++i;
+    while (i < end_ && !xml_scan::is_name_end(b[i])) ++i;
     if (i == end_) return Step::NeedMore;
     if (i == pos_ + 1) fail();
     const std::string_view qname(b + pos_ + 1, i - pos_ - 1);
@@ -250,7 +239,7 @@ XmlTokenizer::Step XmlTokenizer::parse_start_tag() {
             break;
         }
         const std::size_t name_start = i;
-        while (i < end_ && !kNameEnd[static_cast<unsigned char>(b[i])]) ++i;
+        while (i < end_ && !xml_scan::is_name_end(b[i])) ++i;
         if (i == end_) return Step::NeedMore;
         if (i == name_start) fail();
         const std::string_view attr_name(b + name_start, i - name_start);
@@ -283,7 +272,7 @@ XmlTokenizer::Step XmlTokenizer::parse_start_tag() {
 XmlTokenizer::Step XmlTokenizer::parse_end_tag() {
     const char* b = buf_.data();
     std::size_t i = pos_ + 2;
-    while (i < end_ && !kNameEnd[static_cast<unsigned char>(b[i])]) ++i;
+    while (i < end_ && !xml_scan::is_name_end(b[i])) ++i;
     if (i == end_) return Step::NeedMore;
     const std::string_view qname(b + pos_ + 2, i - pos_ - 2);
     while (i < end_ && is_space(b[i])) ++i;
@@ -296,6 +285,13 @@ XmlTokenizer::Step XmlTokenizer::parse_end_tag() {
     kind_ = Kind::EndTag;
     pos_ = i + 1;
     return Step::Token;
+}
+
+bool XmlTokenizer::close_element(std::string_view qname) {
+    if (open_.empty() || open_.back() != name_key(qname)) return false;
+    open_.pop_back();
+    if (open_.empty()) root_done_ = true;
+    return true;
 }
 
 bool XmlTokenizer::attribute(std::string_view local, std::string_view& raw) const {

@@ -63,6 +63,30 @@ public:
     [[noreturn]] void fail() const;
     const std::string& part_name() const { return part_; }
 
+    // ---- direct access, for scanners specialised in one regular stream ----
+    // A worksheet's cells and a shared-strings part's items follow a few
+    // fixed shapes that a dedicated scanner reads much faster than token by
+    // token. Such a scanner works between two tokens: it looks at the unread
+    // bytes, checks whole elements itself, consumes them and keeps the
+    // nesting up to date; whatever it does not recognise it leaves unread,
+    // for next() to handle (and to report when it is damaged).
+
+    /// Whether the unread bytes start at a token boundary (not while the end
+    /// tag of a self-closed element is still to come).
+    bool between_tokens() const { return !pending_end_; }
+    /// The unread bytes in the buffer (views from the last token end here).
+    std::string_view unread() const { return std::string_view(buf_.data() + pos_, end_ - pos_); }
+    /// Reads more of the part after the unread bytes; false at its end.
+    /// Earlier views of unread() end here.
+    bool read_more() { return fill(pos_); }
+    /// Marks the first `n` unread bytes as read.
+    void consume(std::size_t n) { pos_ += n; }
+    /// Records that the element `qname` has opened (its start tag consumed).
+    void open_element(std::string_view qname) { push_name(qname); }
+    /// Records that the innermost element has closed, if its name is `qname`;
+    /// false, with nothing changed, when it is another one.
+    bool close_element(std::string_view qname);
+
     /// Longest single token accepted (a longer one means a damaged part).
     static constexpr std::size_t kMaxToken = std::size_t{256} << 20;
 

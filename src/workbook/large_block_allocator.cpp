@@ -1,0 +1,60 @@
+#include "workbook/large_block_allocator.hpp"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+
+namespace brelvo {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+// Below this a block stays on the heap: its last huge page could otherwise
+// hold more untouched memory than the block itself.
+constexpr std::size_t kMappedFrom = std::size_t{4} << 20;
+
+bool mapped(std::size_t bytes) { return !kSanitized && bytes >= kMappedFrom; }
+
+std::size_t mapped_size(std::size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
+
+}  // namespace
+
+void* allocate_large_block(std::size_t bytes) {
+    if (!mapped(bytes)) return ::operator new(bytes);
+    const std::size_t size = mapped_size(bytes);
+    if (size < bytes || size + kHugePage < size) throw std::bad_alloc();
+    // Map one huge page more than needed and keep the aligned middle, so
+    // that every 2 MiB of the block can be one huge page.
+    void* raw = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + kHugePage - 1) & ~std::uintptr_t{kHugePage - 1};
+    if (aligned > start) ::munmap(raw, aligned - start);
+    const std::size_t tail = kHugePage - (aligned - start);
+    if (tail > 0) ::munmap(reinterpret_cast<void*>(aligned + size), tail);
+    // Only a hint: without transparent huge pages the block works the same.
+    ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
+}
+
+void release_large_block(void* block, std::size_t bytes) noexcept {
+    if (block == nullptr) return;
+    if (!mapped(bytes)) {
+        ::operator delete(block);
+        return;
+    }
+    ::munmap(block, mapped_size(bytes));
+}
+
+}  // namespace brelvo

@@ -1,0 +1,153 @@
+#pragma once
+// Scanning of single tags straight from the bytes of an XML part, for the
+// readers' fast paths (see XmlTokenizer's direct access). The grammar is
+// exactly the tokenizer's: a tag the tokenizer would refuse, or one these
+// functions do not cover, is reported as Other and left to the tokenizer,
+// so that a fast path never reads a part differently from the general one.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace brelvo::xml_scan {
+
+/// What a scan found: a whole construct (Done), bytes that end too early to
+/// tell (NeedMore), or something to leave to the tokenizer (Other).
+enum class Scan : std::uint8_t { Done, NeedMore, Other };
+
+inline bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+namespace detail {
+constexpr std::array<bool, 256> make_name_end() {
+    std::array<bool, 256> t{};
+    for (char c : std::string_view(" \t\r\n/>=<\"'")) t[static_cast<unsigned char>(c)] = true;
+    return t;
+}
+inline constexpr auto kNameEnd = make_name_end();
+}  // namespace detail
+
+/// Whether `c` ends an element or attribute name, as the tokenizer sees it.
+inline bool is_name_end(char c) { return detail::kNameEnd[static_cast<unsigned char>(c)]; }
+
+/// The local part of a qualified name ("x:c" -> "c"), as the tokenizer takes it.
+inline std::string_view local_of(std::string_view qname) {
+    for (std::size_t i = 0; i < qname.size(); ++i) {
+        if (qname[i] == ':') return qname.substr(i + 1);
+    }
+    return qname;
+}
+
+/// The first '<' in [p, end), or nullptr.
+inline const char* find_lt(const char* p, const char* end) {
+    // Cell values and texts are short: a plain loop beats a library call.
+    while (p != end && *p != '<') ++p;
+    return p == end ? nullptr : p;
+}
+
+/// A start tag as scanned.
+struct StartTag {
+    std::string_view qname;
+    std::string_view local;
+    bool self_closing = false;
+    const char* after = nullptr;  // first byte after the tag
+};
+
+/// Scans the start tag whose '<' is at `p` (p[1] must be neither '/', '?'
+/// nor '!'), calling on_attribute(local_name, raw_value) for each attribute
+/// in document order.
+template <class OnAttribute>
+Scan start_tag(const char* p, const char* end, StartTag& tag, OnAttribute&& on_attribute) {
+    const char* i = p + 1;
+    while (i != end && !is_name_end(*i)) ++i;
+    if (i == end) return Scan::NeedMore;
+    if (i == p + 1) return Scan::Other;
+    tag.qname = std::string_view(p + 1, static_cast<std::size_t>(i - p - 1));
+    tag.local = local_of(tag.qname);
+    for (;;) {
+        while (i != end && is_space(*i)) ++i;
+        if (i == end) return Scan::NeedMore;
+        if (*i == '>') {
+            tag.self_closing = false;
+            tag.after = i + 1;
+            return Scan::Done;
+        }
+        if (*i == '/') {
+            if (i + 1 == end) return Scan::NeedMore;
+            if (i[1] != '>') return Scan::Other;
+            tag.self_closing = true;
+            tag.after = i + 2;
+            return Scan::Done;
+        }
+        const char* name = i;
+        while (i != end && !is_name_end(*i)) ++i;
+        if (i == end) return Scan::NeedMore;
+        if (i == name) return Scan::Other;
+        const std::string_view attr_name(name, static_cast<std::size_t>(i - name));
+        while (i != end && is_space(*i)) ++i;
+        if (i == end) return Scan::NeedMore;
+        if (*i != '=') return Scan::Other;
+        ++i;
+        while (i != end && is_space(*i)) ++i;
+        if (i == end) return Scan::NeedMore;
+        const char quote = *i;
+        if (quote != '"' && quote != '\'') return Scan::Other;
+        const char* value = ++i;
+        while (i != end && *i != quote) ++i;
+        if (i == end) return Scan::NeedMore;
+        on_attribute(local_of(attr_name), std::string_view(value, static_cast<std::size_t>(i - value)));
+        ++i;
+    }
+}
+
+/// Scans the end tag whose '<' is at `p` ("</" known to follow); Done only
+/// when it closes an element named exactly `qname`. Sets `after`.
+inline Scan end_tag(const char* p, const char* end, std::string_view qname, const char*& after) {
+    const char* i = p + 2;
+    const char* name_end = i;
+    while (name_end != end && !is_name_end(*name_end)) ++name_end;
+    if (name_end == end) return Scan::NeedMore;
+    if (std::string_view(i, static_cast<std::size_t>(name_end - i)) != qname) return Scan::Other;
+    i = name_end;
+    while (i != end && is_space(*i)) ++i;
+    if (i == end) return Scan::NeedMore;
+    if (*i != '>') return Scan::Other;
+    after = i + 1;
+    return Scan::Done;
+}
+
+/// The qualified name of the end tag whose '<' is at `p` ("</" known to
+/// follow), with `after` set past its '>'.
+inline Scan any_end_tag(const char* p, const char* end, std::string_view& qname, const char*& after) {
+    const char* i = p + 2;
+    while (i != end && !is_name_end(*i)) ++i;
+    if (i == end) return Scan::NeedMore;
+    qname = std::string_view(p + 2, static_cast<std::size_t>(i - p - 2));
+    while (i != end && is_space(*i)) ++i;
+    if (i == end) return Scan::NeedMore;
+    if (*i != '>') return Scan::Other;
+    after = i + 1;
+    return Scan::Done;
+}
+
+/// Scans a text-only element's content after its start tag: plain text up
+/// to the end tag of `qname`. Sets `text` (raw, undecoded) and `after`.
+/// Anything inside other than text (a child, a comment, CDATA) is Other.
+inline Scan text_content(const char* p, const char* end, std::string_view qname, std::string_view& text,
+                         const char*& after) {
+    const char* lt = find_lt(p, end);
+    if (lt == nullptr || lt + 1 == end) return Scan::NeedMore;
+    if (lt[1] != '/') return Scan::Other;
+    const Scan s = end_tag(lt, end, qname, after);
+    if (s == Scan::Done) text = std::string_view(p, static_cast<std::size_t>(lt - p));
+    return s;
+}
+
+/// Whether raw character data needs decoding (references, carriage returns).
+inline bool needs_decoding(std::string_view raw) {
+    for (char c : raw) {
+        if (c == '&' || c == '\r') return true;
+    }
+    return false;
+}
+
+}  // namespace brelvo::xml_scan
