@@ -184,7 +184,9 @@ TEST(XlsxFastPath, WorksheetSnippetsReadTheSameThroughBothPaths) {
         std::string part = worksheet(c.sheet_data);
         if (std::string(c.what) == "a part that ends inside a cell") part = part.substr(0, part.find("</sheetData>"));
         const std::string general = read_both_ways(part);
-        if (c.expected != nullptr) EXPECT_EQ(general, c.expected);
+        if (c.expected != nullptr) {
+            EXPECT_EQ(general, c.expected);
+        }
         std::size_t fast_cells = 0;
         read_sheet_part(part, true, 0, &fast_cells);
         EXPECT_EQ(fast_cells, c.fast_cells);
@@ -276,7 +278,9 @@ TEST(XlsxFastPath, SharedStringItemsReadTheSameThroughBothPaths) {
                 EXPECT_EQ(read_strings_part(c.items, true, step), general) << "pieces " << step;
             }
         }
-        if (c.expected != nullptr) EXPECT_EQ(general, c.expected);
+        if (c.expected != nullptr) {
+            EXPECT_EQ(general, c.expected);
+        }
     }
     EXPECT_EQ(read_strings_part("<si><t>a</si>", true, 0).rfind("failure: Il file è danneggiato", 0), 0u);
 }
