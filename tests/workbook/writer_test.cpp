@@ -8,10 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <random>
 #include <sstream>
 #include <utility>
 
@@ -61,6 +64,15 @@ DateTime parse_iso(const std::string& s, bool time_only) {
     return from_civil(y, mo, d, h, mi, sec);
 }
 
+// openpyxl reads a number written without a point or exponent as a Python
+// int of any size; beyond 64 bits it stands for the double it was written from.
+CellValue whole_or_decimal(const std::string& digits) {
+    std::int64_t v = 0;
+    const auto res = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    if (res.ec == std::errc() && res.ptr == digits.data() + digits.size()) return v;
+    return std::strtod(digits.c_str(), nullptr);
+}
+
 // Every non-empty cell of the first worksheet, as openpyxl reads it.
 Grid read_with_openpyxl(const std::string& python, const std::string& xlsx, const ScratchDir& dir) {
     const std::string out = dir / "openpyxl.txt";
@@ -77,7 +89,7 @@ Grid read_with_openpyxl(const std::string& python, const std::string& xlsx, cons
         std::getline(f >> std::ws, payload);
         CellValue v;
         if (type == "s") v = unhex(payload);
-        else if (type == "i") v = static_cast<std::int64_t>(std::stoll(payload));
+        else if (type == "i") v = whole_or_decimal(payload);
         else if (type == "f") v = std::strtod(payload.c_str(), nullptr);
         else if (type == "d") v = parse_iso(payload, false);
         else if (type == "t") v = parse_iso(payload, true);
@@ -133,6 +145,46 @@ TEST(WriteTable, TableWithoutRowsGivesTheHeaderRowAlone) {
     if (python.empty()) GTEST_SKIP() << "python3 with openpyxl is not installed (Debian package python3-openpyxl)";
     expect_same_grid(read_with_openpyxl(python, dir / "vuota.xlsx", dir),
                      Grid{{{0, 0}, std::string("Codice")}, {{0, 1}, std::string("Prezzo")}});
+}
+
+// The number a cell of either reader's grid holds, or NaN when it holds none.
+double number_in(const Grid& grid, std::size_t row) {
+    const auto it = grid.find({row, 0});
+    if (it == grid.end()) return std::numeric_limits<double>::quiet_NaN();
+    if (const auto* d = std::get_if<double>(&it->second)) return *d;
+    if (const auto* w = std::get_if<std::int64_t>(&it->second)) return static_cast<double>(*w);
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
+// Doubles from random bit patterns cover every exponent, subnormals
+// included, and short decimals the common case: each one reads back as
+// exactly the same double, with both readers.
+TEST(WriteTable, RandomDoublesReadBackExactly) {
+    std::mt19937_64 gen(20261216);
+    std::vector<double> values;
+    while (values.size() < 20000) {
+        const double v = values.size() % 2 ? std::bit_cast<double>(gen())
+                                           : static_cast<double>(static_cast<std::int64_t>(gen() % 2000001) - 1000000) / 100.0;
+        if (std::isfinite(v) && v != 0.0) values.push_back(v);
+    }
+    SheetTable t;
+    t.add_column("x");
+    for (const double v : values) t.set_decimal(t.append_row(), 0, v);
+    ScratchDir dir;
+    const std::string path = dir / "numeri.xlsx";
+    write_table(path, t);
+
+    const auto expect_exact = [&](const Grid& grid, const char* reader) {
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < values.size(); ++i)
+            if (number_in(grid, i + 1) != values[i] && ++wrong <= 5)
+                ADD_FAILURE() << reader << ": row " << i + 2 << " should hold " << std::hexfloat << values[i];
+        EXPECT_EQ(wrong, 0u) << reader;
+    };
+    expect_exact(grid_of(read_sheet(path, "Risultato")), "the program's reader");
+    const std::string python = python_with_openpyxl();
+    if (python.empty()) GTEST_SKIP() << "python3 with openpyxl is not installed (Debian package python3-openpyxl)";
+    expect_exact(read_with_openpyxl(python, path, dir), "openpyxl");
 }
 
 // Under a locale with a decimal comma, printf writes "0,5": numbers must
