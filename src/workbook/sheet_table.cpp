@@ -27,7 +27,7 @@ std::size_t SheetTable::add_column(std::string label) {
     labels_.push_back(std::move(label));
     Column c;
     c.kinds.assign(rows_, static_cast<std::uint8_t>(CellKind::Empty));
-    c.bits.assign(rows_, 0);
+    c.bits.resize_zeroed(rows_);
     columns_.push_back(std::move(c));
     return columns_.size() - 1;
 }
@@ -44,7 +44,7 @@ void SheetTable::resize_rows(std::size_t rows) {
     if (rows <= rows_) return;
     for (auto& c : columns_) {
         c.kinds.resize(rows, static_cast<std::uint8_t>(CellKind::Empty));
-        c.bits.resize(rows, 0);
+        c.bits.resize_zeroed(rows);
     }
     rows_ = rows;
 }
@@ -60,7 +60,7 @@ void SheetTable::truncate_rows(std::size_t rows) {
     if (rows >= rows_) return;
     for (auto& c : columns_) {
         c.kinds.resize(rows);
-        c.bits.resize(rows);
+        c.bits.resize_zeroed(rows);
     }
     rows_ = rows;
 }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "workbook/cell_value.hpp"
-#include "workbook/large_block_allocator.hpp"
+#include "workbook/large_array.hpp"
 #include "workbook/string_pool.hpp"
 #include "workbook/table_view.hpp"
 
@@ -78,7 +78,7 @@ public:
 private:
     struct Column {
         std::vector<std::uint8_t> kinds;
-        std::vector<std::uint64_t, LargeBlockAllocator<std::uint64_t>> bits;
+        LargeArray<std::uint64_t> bits;
     };
     void put(std::size_t row, std::size_t col, CellKind kind, std::uint64_t bits) {
         columns_[col].kinds[row] = static_cast<std::uint8_t>(kind);

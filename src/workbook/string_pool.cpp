@@ -10,7 +10,7 @@ StringPool::Id StringPool::add(std::string_view text) {
     if (size() >= std::numeric_limits<Id>::max()) {
         throw WorkbookError("Troppi testi distinti nel foglio.");
     }
-    bytes_.insert(bytes_.end(), text.begin(), text.end());
+    bytes_.append(text.data(), text.size());
     offsets_.push_back(bytes_.size());
     return static_cast<Id>(size() - 1);
 }

@@ -5,15 +5,16 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "workbook/large_block_allocator.hpp"
+#include "workbook/large_array.hpp"
 
 namespace brelvo {
 
 class StringPool {
 public:
     using Id = std::uint32_t;
+
+    StringPool() { offsets_.push_back(0); }
 
     /// Stores a copy of `text` and returns its id. Ids are dense, from 0.
     Id add(std::string_view text);
@@ -29,8 +30,8 @@ public:
     void shrink_to_fit();
 
 private:
-    std::vector<char, LargeBlockAllocator<char>> bytes_;
-    std::vector<std::uint64_t, LargeBlockAllocator<std::uint64_t>> offsets_{0};
+    LargeArray<char> bytes_;
+    LargeArray<std::uint64_t> offsets_;  // offsets_[i] .. offsets_[i + 1] is text i
 };
 
 }  // namespace brelvo

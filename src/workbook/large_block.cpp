@@ -1,8 +1,9 @@
-#include "workbook/large_block_allocator.hpp"
+#include "workbook/large_block.hpp"
 
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <new>
 
 namespace brelvo {
 namespace {
