@@ -1,5 +1,6 @@
 #include "workbook/workbook_writer.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -508,6 +509,68 @@ TEST(WriteTable, FileSizeLimitFailsCleanlyAtEveryStage) {
 // where the disk fills up, so that it fills at different moments of the
 // writing: every write either fails with a message and leaves the previous
 // file as it was, or gives a complete file.
+// A disk that is already almost full when the write starts: it fills up
+// while the package frame and its temporary files are written, before the
+// worksheet. Every write fails cleanly or gives a file that both readers
+// read whole.
+TEST(WriteTable, AlmostFullDiskFailsCleanlyOrWritesAWholeFile) {
+    const std::string python = python_with_openpyxl();
+    ScratchDir dir;
+    const std::filesystem::path disk = dir.path() / "disk", kept = dir.path() / "kept";
+    std::filesystem::create_directory(disk);
+    std::filesystem::create_directory(kept);
+    const SheetTable table = small_table(200);
+    const std::string report = in_child([&] {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0)
+            return std::string("no mount");
+        const std::string target = (disk / "out.xlsx").string(), ballast = (disk / "ballast").string();
+        std::string out;
+        for (int free_pages = 0; free_pages <= 12; ++free_pages) {
+            write_bytes(target, "previous content");
+            // Fill the disk to the last byte, then give back whole pages.
+            const int fd = open(ballast.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const std::string block(4096, 'x');
+            off_t size = 0;
+            for (ssize_t n; (n = write(fd, block.data(), block.size())) > 0;) size += n;
+            if (ftruncate(fd, std::max<off_t>(0, size - free_pages * 4096)) != 0) return std::string("no truncate");
+            close(fd);
+            const std::string message = failure_of(target, table);
+            unlink(ballast.c_str());
+            out += std::to_string(free_pages) + ":";
+            if (message.empty()) {
+                const SheetTable back = read_sheet(target, "Risultato");
+                out += back.row_count() == 200 && back.text(199, 1) == table.text(199, 1) ? "ok" : "ok [incomplete]";
+                std::filesystem::copy_file(target, kept / ("ok_" + std::to_string(free_pages) + ".xlsx"));
+            } else {
+                out += message;
+                if (read_bytes(target) != "previous content") out += " [previous file changed]";
+            }
+            std::string names;
+            for (const auto& e : std::filesystem::directory_iterator(disk)) names += e.path().filename().string() + ";";
+            if (names != "out.xlsx;") out += " [folder holds " + names + "]";
+            out += "\n";
+        }
+        return out;
+    });
+    if (report == "no mount") GTEST_SKIP() << "cannot mount a small file system here (needs a mount namespace)";
+    EXPECT_EQ(report.find('['), std::string::npos) << report;
+    EXPECT_TRUE(report.starts_with("0:Scrittura di")) << report;
+    EXPECT_NE(report.find("12:ok"), std::string::npos) << report;
+    // The two written nearest the point where the disk was too full, for an
+    // independent reader too (their frame parts were written on the brink).
+    if (python.empty()) return;
+    std::vector<int> written;
+    for (const auto& e : std::filesystem::directory_iterator(kept))
+        written.push_back(std::stoi(e.path().filename().string().substr(3)));
+    std::sort(written.begin(), written.end());
+    if (written.size() > 2) written.resize(2);
+    for (const int free_pages : written) {
+        const std::string name = "ok_" + std::to_string(free_pages) + ".xlsx";
+        EXPECT_EQ(read_with_openpyxl(python, (kept / name).string(), dir).size(), 3u * 201) << name;
+    }
+}
+
 TEST(WriteTable, FullDiskNeverLeavesADamagedOrPartialFile) {
     const std::string python = python_with_openpyxl();
     ScratchDir dir;
