@@ -10,9 +10,13 @@
 // (Tcl, Tk, X), whose connections it shares, and it leaves with _exit, so
 // no exit handler and no stdio buffer of the parent runs twice.
 //
-// fork() is only safe here because the program runs on one thread: in a
-// child of a multi-threaded process a lock held by another thread stays
-// held forever.
+// In the child only the calling thread exists, and a lock another thread
+// held at the fork stays held for ever. The program's work runs on one
+// thread; the only other one is Tcl's notifier, which waits in select() and
+// takes none of the C library's locks (glibc's malloc and stdio are made
+// safe across fork). So the work may use the C library and FreeXL, nothing
+// that locks what Tcl or Tk might hold; and the wall-clock limit ends a
+// child that deadlocks all the same.
 
 #include <chrono>
 #include <cstddef>
