@@ -32,7 +32,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kChildBuffer = 64 * 1024;
-constexpr std::size_t kReadChunk = 256 * 1024;
+constexpr std::size_t kReadChunk = 64 * 1024;  // the size of a pipe's buffer
 
 // ---- the child's side -------------------------------------------------------
 
@@ -102,10 +102,9 @@ ChildEnd collect_output(int fd, Clock::time_point deadline, std::size_t max_outp
         const int ready = ::poll(&p, 1, milliseconds_until(deadline));
         if (ready < 0 && errno != EINTR) return ChildEnd::TimedOut;  // cannot wait: give up on the child
         if (ready <= 0) continue;
-        const std::size_t had = out.size();
-        out.resize(had + kReadChunk);
-        const ssize_t n = ::read(fd, out.data() + had, kReadChunk);
-        out.resize(had + (n > 0 ? static_cast<std::size_t>(n) : 0));
+        char chunk[kReadChunk];
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n > 0) out.append(chunk, static_cast<std::size_t>(n));
         if (n == 0) return ChildEnd::Completed;
         if (n < 0 && errno != EINTR && errno != EAGAIN) return ChildEnd::Completed;  // the exit status tells
         if (out.size() > max_output) return ChildEnd::TooMuchOutput;

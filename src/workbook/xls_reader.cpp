@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <new>
 #include <optional>
@@ -43,14 +44,15 @@
 //     exposed: they read as empty. They are taken from the workbook stream
 //     directly (biff_cells_freexl_skips) for BIFF8 files.
 //   - Chart sheets are listed among the worksheets.
-//   - It is not safe on hostile input: a damaged file can make it read and
-//     write outside its buffers (a directory entry whose name claims 55,611
-//     bytes overflows a 64-byte buffer in its character-set conversion, for
-//     one). So FreeXL runs only in a child process (child_process.hpp),
-//     bounded in time and memory, which sends the sheet names or the raw
-//     cells back (xls_child_stream.hpp); everything else, the conversion of
-//     the cells included, happens here, on a stream checked before use. A
-//     child that crashes, hangs or sends nonsense is a damaged file.
+//   - It is not safe on hostile input: a damaged file can make it read
+//     outside its buffers (for one, a directory entry whose name claims
+//     55,611 bytes has its 64-byte name buffer converted as if it were that
+//     long; the scan refuses that shape). So FreeXL runs only in a child
+//     process (child_process.hpp), bounded in time and memory, which sends
+//     the sheet names or the raw cells back (xls_child_stream.hpp);
+//     everything else, the conversion of the cells included, happens here,
+//     on a stream checked before use. A child that crashes, hangs or sends
+//     nonsense is a damaged file.
 
 namespace brelvo {
 namespace {

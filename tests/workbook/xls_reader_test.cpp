@@ -194,6 +194,18 @@ TEST(XlsReader, AChildThatCrashesOrHangsIsAFileRefused) {
     set_xls_reader_limits(usual);
     EXPECT_NE(timed_out.find("troppo tempo"), std::string::npos) << timed_out;
 
+#if !defined(__SANITIZE_ADDRESS__)
+    // A child that runs out of memory (here: almost none to add) fails, in
+    // FreeXL or in sending, and the file is refused with a message.
+    ChildLimits no_memory = usual;
+    no_memory.extra_address_space = 1;
+    set_xls_reader_limits(no_memory);
+    const std::string starved =
+        failure_of([] { read_xls_sheet(corpus("gh548_incorrect_sst_unique_count.xls"), "System Level Data"); });
+    set_xls_reader_limits(usual);
+    EXPECT_GT(starved.size(), 20u) << starved;
+#endif
+
     EXPECT_FALSE(list_xls_sheets(corpus("issue444.xls")).empty());
     // Every child was reaped.
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
