@@ -349,11 +349,22 @@ struct ArchiveDiscard {
 };
 using ArchivePtr = std::unique_ptr<zip_t, ArchiveDiscard>;
 
-ArchivePtr open_archive(const std::string& file, int flags, const Target& target) {
+[[noreturn]] void fail_incomplete(const Target& target) {
+    fail_writing(target, "il file prodotto era incompleto, probabilmente per spazio su disco insufficiente");
+}
+
+// Opens the package frame just written. libxlsxwriter does not check all of
+// its writes, so a frame that is not a sound archive is one it left
+// incomplete (a disk filling up, above all).
+ArchivePtr open_frame(const std::string& file, const Target& target) {
     int code = 0;
     errno = 0;
-    zip_t* za = zip_open(file.c_str(), flags, &code);
-    if (!za) fail_zip_code(code, target);
+    zip_t* za = zip_open(file.c_str(), 0, &code);
+    if (!za) {
+        if (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS || code == ZIP_ER_EOF || code == ZIP_ER_CRC)
+            fail_incomplete(target);
+        fail_zip_code(code, target);
+    }
     return ArchivePtr(za);
 }
 
@@ -421,10 +432,6 @@ struct WrittenPart {
     std::uint32_t crc = 0;
 };
 
-[[noreturn]] void fail_incomplete(const Target& target) {
-    fail_writing(target, "il file prodotto era incompleto, probabilmente per spazio su disco insufficiente");
-}
-
 // Replaces the frame's empty worksheet part with the table's, compressed at
 // the fastest level (the XML of a large table is most of the cost of a
 // run). libzip writes the new archive to a temporary file of its own next
@@ -432,7 +439,7 @@ struct WrittenPart {
 // other parts as they are.
 WrittenPart stream_worksheet(const std::string& file, const Target& target, const TableView& table,
                              DateTimeStyles styles) {
-    ArchivePtr archive = open_archive(file, 0, target);
+    ArchivePtr archive = open_frame(file, target);
     zip_t* za = archive.get();
     const zip_int64_t parts = zip_get_num_entries(za, 0);
     const zip_int64_t index = zip_name_locate(za, kSheetPart, ZIP_FL_ENC_RAW);
