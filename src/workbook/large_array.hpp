@@ -71,7 +71,12 @@ public:
     void resize_zeroed(std::size_t n) {
         if (n > size_) {
             grow_for(n - size_);
-            std::memset(static_cast<void*>(data_ + size_), 0, (n - size_) * sizeof(T));
+            if (n - size_ <= 4) {
+                // A row at a time while a sheet is read: no call for that.
+                for (std::size_t i = size_; i < n; ++i) data_[i] = T{};
+            } else {
+                std::memset(static_cast<void*>(data_ + size_), 0, (n - size_) * sizeof(T));
+            }
         }
         size_ = n;
     }

@@ -19,13 +19,20 @@ constexpr double kTwo53 = 9007199254740992.0;
 enum class CellType : std::uint8_t { Number, Shared, Inline, FormulaText, Boolean, Error, IsoDate, Unknown };
 
 CellType cell_type(std::string_view t) {
-    if (t.empty() || t == "n") return CellType::Number;
-    if (t == "s") return CellType::Shared;
+    // One letter in nearly every cell: decided without comparing strings.
+    if (t.size() == 1) {
+        switch (t[0]) {
+            case 'n': return CellType::Number;
+            case 's': return CellType::Shared;
+            case 'b': return CellType::Boolean;
+            case 'e': return CellType::Error;
+            case 'd': return CellType::IsoDate;
+            default: return CellType::Unknown;
+        }
+    }
+    if (t.empty()) return CellType::Number;
     if (t == "str") return CellType::FormulaText;
     if (t == "inlineStr") return CellType::Inline;
-    if (t == "b") return CellType::Boolean;
-    if (t == "e") return CellType::Error;
-    if (t == "d") return CellType::IsoDate;
     return CellType::Unknown;
 }
 
@@ -61,6 +68,23 @@ bool parse_double(std::string_view s, double& out) {
 }
 
 bool parse_index(std::string_view s, std::size_t& out) {
+    // Plain digits, the usual form, without the general conversion.
+    if (!s.empty() && s.size() <= 9) {
+        std::size_t v = 0;
+        bool digits = true;
+        for (char c : s) {
+            const unsigned d = static_cast<unsigned>(c - '0');
+            if (d > 9) {
+                digits = false;
+                break;
+            }
+            v = v * 10 + d;
+        }
+        if (digits) {
+            out = v;
+            return true;
+        }
+    }
     s = trim(s);
     if (s.empty()) return false;
     const auto res = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -277,7 +301,7 @@ WorksheetReader::Scan WorksheetReader::scan_one(const char* p, const char* end, 
         std::string_view qname;
         const Scan s = xml_scan::any_end_tag(p, end, qname, after);
         if (s != Scan::Done) return s;
-        if (xml_scan::local_of(qname) != "row" || !xml_.close_element(qname)) return Scan::Other;
+        if (!xml_scan::same(xml_scan::local_of(qname), "row") || !xml_.close_element(qname)) return Scan::Other;
         return Scan::Done;
     }
     if (p[1] == '?' || p[1] == '!') return Scan::Other;
@@ -287,7 +311,7 @@ WorksheetReader::Scan WorksheetReader::scan_one(const char* p, const char* end, 
         cell.note(local, value);
     });
     if (s != Scan::Done) return s;
-    if (tag.local == "c") {
+    if (xml_scan::same(tag.local, "c")) {
         CellContent content;
         const Scan c = scan_cell(tag, end, content, after);
         if (c != Scan::Done) return c;
@@ -296,7 +320,7 @@ WorksheetReader::Scan WorksheetReader::scan_one(const char* p, const char* end, 
         if (ctx_.fast_cells != nullptr) ++*ctx_.fast_cells;
         return Scan::Done;
     }
-    if (tag.local == "row") {
+    if (xml_scan::same(tag.local, "row")) {
         // The row's own `r` is its only attribute that matters; `cell.r` holds it.
         start_row(cell.has_r ? &cell.r : nullptr);
         if (!tag.self_closing) xml_.open_element(tag.qname);
@@ -325,7 +349,7 @@ WorksheetReader::Scan WorksheetReader::scan_cell(const xml_scan::StartTag& tag, 
         xml_scan::StartTag child;
         const Scan s = xml_scan::start_tag(lt, end, child, [](std::string_view, std::string_view) {});
         if (s != Scan::Done) return s;
-        if (child.local == "v") {
+        if (xml_scan::same(child.local, "v")) {
             std::string_view raw;
             if (child.self_closing) {
                 p = child.after;
@@ -334,7 +358,7 @@ WorksheetReader::Scan WorksheetReader::scan_cell(const xml_scan::StartTag& tag, 
                 if (t != Scan::Done) return t;
             }
             if (!content.has_value) content = CellContent{true, raw};
-        } else if (child.local == "is") {
+        } else if (xml_scan::same(child.local, "is")) {
             std::string_view raw;
             if (child.self_closing) {
                 p = child.after;
@@ -343,7 +367,7 @@ WorksheetReader::Scan WorksheetReader::scan_cell(const xml_scan::StartTag& tag, 
                 if (t != Scan::Done) return t;
             }
             content = CellContent{true, raw};
-        } else if (child.local == "f") {
+        } else if (xml_scan::same(child.local, "f")) {
             if (child.self_closing) {
                 p = child.after;
             } else {
@@ -367,7 +391,7 @@ WorksheetReader::Scan WorksheetReader::scan_inline_string(const char* p, const c
     xml_scan::StartTag t;
     Scan s = xml_scan::start_tag(lt, end, t, [](std::string_view, std::string_view) {});
     if (s != Scan::Done) return s;
-    if (t.local != "t") return Scan::Other;
+    if (!xml_scan::same(t.local, "t")) return Scan::Other;
     raw = std::string_view();
     p = t.after;
     if (!t.self_closing) {

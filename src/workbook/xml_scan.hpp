@@ -29,6 +29,15 @@ inline constexpr auto kNameEnd = make_name_end();
 /// Whether `c` ends an element or attribute name, as the tokenizer sees it.
 inline bool is_name_end(char c) { return detail::kNameEnd[static_cast<unsigned char>(c)]; }
 
+/// Whether `s` is exactly `lit` (names are short: no library call).
+inline bool same(std::string_view s, std::string_view lit) {
+    if (s.size() != lit.size()) return false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != lit[i]) return false;
+    }
+    return true;
+}
+
 /// The local part of a qualified name ("x:c" -> "c"), as the tokenizer takes it.
 inline std::string_view local_of(std::string_view qname) {
     for (std::size_t i = 0; i < qname.size(); ++i) {
@@ -106,7 +115,7 @@ inline Scan end_tag(const char* p, const char* end, std::string_view qname, cons
     const char* name_end = i;
     while (name_end != end && !is_name_end(*name_end)) ++name_end;
     if (name_end == end) return Scan::NeedMore;
-    if (std::string_view(i, static_cast<std::size_t>(name_end - i)) != qname) return Scan::Other;
+    if (!same(std::string_view(i, static_cast<std::size_t>(name_end - i)), qname)) return Scan::Other;
     i = name_end;
     while (i != end && is_space(*i)) ++i;
     if (i == end) return Scan::NeedMore;
