@@ -49,8 +49,11 @@ public:
         const bool fat = load_fat();
         // Whatever else is wrong with the file, FreeXL converts the names of
         // the directory it finds; an allocation table that does not load
-        // still leaves the directory's first sector to look at.
-        if (!directory_names_fit())
+        // still leaves the directory's first sector to look at. A directory
+        // that starts past the end is no directory at all, and FreeXL, whose
+        // offset of that sector wraps at 4 GiB, would read the header sector
+        // as one (its allocation entries as a name length of 65,535 bytes).
+        if (!sector(u32(header() + 0x30)) || !directory_names_fit())
             throw WorkbookError("Il file è danneggiato: la struttura interna del contenitore .xls non è valida.");
         return fat && load_mini_fat();
     }

@@ -181,11 +181,16 @@ TEST(XlsReader, HugeDeclaredDimensionsAreRefusedBeforeLoading) {
 // is refused with a message, and the next file reads as usual.
 TEST(XlsReader, AChildThatCrashesOrHangsIsAFileRefused) {
     REQUIRE_CORPUS();
-    // A directory entry whose name claims 55,611 bytes: FreeXL converts it
-    // from a 64-byte buffer on its stack (found by fuzzing).
-    const std::string overflow =
-        (fs::path(BRELVO_FUZZ_DIR) / "regressions" / "fuzz_xls_reader" / "directory-name-overflow.xls").string();
-    EXPECT_NE(failure_of([&] { list_xls_sheets(overflow); }).find("danneggiato"), std::string::npos);
+    // Inputs on which FreeXL reads past a 64-byte name buffer on its stack
+    // (found by fuzzing): a directory entry whose name claims 55,611 bytes,
+    // and a directory that starts past the end of the file (FreeXL's offset
+    // wraps to the header, whose allocation entries read as a name length).
+    for (const char* kept : {"directory-name-overflow.xls", "directory-past-the-end.xls"}) {
+        SCOPED_TRACE(kept);
+        const std::string path = (fs::path(BRELVO_FUZZ_DIR) / "regressions" / "fuzz_xls_reader" / kept).string();
+        EXPECT_NE(failure_of([&] { list_xls_sheets(path); }).find("danneggiato"), std::string::npos);
+        EXPECT_NE(failure_of([&] { read_xls_sheet(path, "Sheet1"); }).find("danneggiato"), std::string::npos);
+    }
 
     ChildLimits no_time;
     no_time.wall_time = std::chrono::milliseconds(0);
