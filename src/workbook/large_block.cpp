@@ -1,6 +1,7 @@
 #include "workbook/large_block.hpp"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <new>
@@ -27,7 +28,13 @@ constexpr std::size_t kMappedFrom = std::size_t{4} << 20;
 
 bool mapped(std::size_t bytes) { return !kSanitized && bytes >= kMappedFrom; }
 
-std::size_t mapped_size(std::size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
+// The block's size in whole small pages. Only the block's whole 2 MiB
+// stretches become huge pages; the rest of its last stretch stays in small
+// pages, so that a block never holds more memory than it was asked for.
+std::size_t mapped_size(std::size_t bytes) {
+    static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) & ~(page - 1);
+}
 
 }  // namespace
 
@@ -35,8 +42,8 @@ void* allocate_large_block(std::size_t bytes) {
     if (!mapped(bytes)) return ::operator new(bytes);
     const std::size_t size = mapped_size(bytes);
     if (size < bytes || size + kHugePage < size) throw std::bad_alloc();
-    // Map one huge page more than needed and keep the aligned middle, so
-    // that every 2 MiB of the block can be one huge page.
+    // Map one huge page more than needed and keep the part from the first
+    // 2 MiB boundary, so that each whole 2 MiB of the block can be one huge page.
     void* raw = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) throw std::bad_alloc();
     const auto start = reinterpret_cast<std::uintptr_t>(raw);
