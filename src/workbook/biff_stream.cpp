@@ -10,6 +10,7 @@
 #include "workbook/excel_dates.hpp"
 #include "workbook/failure.hpp"
 #include "workbook/number_format.hpp"
+#include "workbook/utf8.hpp"
 
 namespace brelvo {
 namespace {
@@ -18,16 +19,7 @@ using ole2::kEndOfChain;
 using ole2::kMaxRegularSector;
 using ole2::u16;
 using ole2::u32;
-
-bool name_is(const unsigned char* entry, std::string_view name) {
-    const std::uint16_t bytes = u16(entry + 0x40);
-    if (bytes != (name.size() + 1) * 2) return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const std::uint16_t ch = u16(entry + 2 * i);
-        if (ch > 0x7F || std::tolower(ch) != std::tolower(static_cast<unsigned char>(name[i]))) return false;
-    }
-    return true;
-}
+using ole2::entry_name_is;
 
 // The whole file in memory: an .xls is read in full by FreeXL anyway, and
 // working on bytes keeps every bound check plain.
@@ -207,7 +199,7 @@ std::optional<std::vector<unsigned char>> read_biff_stream(const std::string& pa
         std::vector<unsigned char> out;
         bool ok = false;
         const bool found = file.find_entry([&](const unsigned char* e) {
-            if (e[0x42] != 2 || !name_is(e, name)) return false;
+            if (e[0x42] != 2 || !entry_name_is(e, name)) return false;
             ok = file.stream(e, out);
             return true;
         });
@@ -274,24 +266,6 @@ private:
     const std::vector<unsigned char>& s_;
     std::size_t at_;
 };
-
-void append_utf8(std::uint32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // Reads `count` characters of a BIFF8 string body (compressed Latin-1 or
 // UTF-16LE per `wide`) from p..end into `out`; returns the characters read.

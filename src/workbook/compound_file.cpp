@@ -14,6 +14,7 @@ using ole2::kEndOfChain;
 using ole2::kMaxRegularSector;
 using ole2::u16;
 using ole2::u32;
+using ole2::entry_name_is;
 
 class SectorFile {
 public:
@@ -33,16 +34,6 @@ private:
     std::size_t size_;
     std::uint64_t sectors_;
 };
-
-bool name_matches(const unsigned char* entry, std::string_view name) {
-    const std::uint16_t bytes = u16(entry + 0x40);
-    if (bytes != (name.size() + 1) * 2) return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const std::uint16_t ch = u16(entry + 2 * i);
-        if (ch > 0x7F || std::tolower(ch) != std::tolower(static_cast<unsigned char>(name[i]))) return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -93,7 +84,7 @@ bool compound_file_has_stream(const std::string& path, std::string_view name) {
         if (!file.read(dir, buf)) return false;
         for (std::size_t off = 0; off + 128 <= sector_size; off += 128) {
             const unsigned char* entry = buf.data() + off;
-            if (entry[0x42] == 2 && name_matches(entry, name)) return true;
+            if (entry[0x42] == 2 && entry_name_is(entry, name)) return true;
         }
         if (dir >= fat.size()) return false;
         dir = fat[dir];

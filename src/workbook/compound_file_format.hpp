@@ -2,7 +2,10 @@
 // Constants and little-endian field readers of the OLE2 compound file format,
 // shared by the format probe and the .xls stream reader.
 
+#include <cctype>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace brelvo::ole2 {
 
@@ -16,5 +19,17 @@ inline std::uint32_t u32(const unsigned char* p) {
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 inline std::uint16_t u16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+
+/// Whether the 128-byte directory entry at `entry` is named `name` (ASCII),
+/// compared without regard to case as the format asks.
+inline bool entry_name_is(const unsigned char* entry, std::string_view name) {
+    const std::uint16_t bytes = u16(entry + 0x40);
+    if (bytes != (name.size() + 1) * 2) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const std::uint16_t ch = u16(entry + 2 * i);
+        if (ch > 0x7F || std::tolower(ch) != std::tolower(static_cast<unsigned char>(name[i]))) return false;
+    }
+    return true;
+}
 
 }  // namespace brelvo::ole2

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "workbook/utf8.hpp"
 #include "workbook/xml_tokenizer.hpp"
 
 namespace brelvo {

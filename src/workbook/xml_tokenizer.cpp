@@ -1,5 +1,7 @@
 #include "workbook/xml_tokenizer.hpp"
 
+#include "workbook/utf8.hpp"
+
 #include <cstring>
 
 #include "workbook/failure.hpp"
@@ -45,25 +47,6 @@ void append_raw(std::string_view seg, std::string& out, bool attribute) {
 }
 
 }  // namespace
-
-void append_utf8(std::uint32_t cp, std::string& out) {
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
 
 XmlTokenizer::XmlTokenizer(ByteSource& source, std::string part_name)
     : source_(source), part_(std::move(part_name)), buf_(kInitialBuffer) {}

@@ -129,7 +129,4 @@ private:
     std::vector<std::uint64_t> open_;
 };
 
-/// Appends the UTF-8 form of code point `cp` (U+FFFD for an invalid one).
-void append_utf8(std::uint32_t cp, std::string& out);
-
 }  // namespace brelvo

@@ -1,0 +1,31 @@
+#pragma once
+// Encoding one code point as UTF-8, for the readers that decode character
+// references and UTF-16 text and for the writer's replacement characters.
+
+#include <string>
+
+namespace brelvo {
+
+/// Appends the UTF-8 form of `cp` to `out`; a value that is not a Unicode
+/// scalar value (a surrogate, or beyond U+10FFFF) becomes U+FFFD, so the
+/// output is always valid UTF-8.
+inline void append_utf8(char32_t cp, std::string& out) {
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+}  // namespace brelvo
