@@ -47,23 +47,7 @@ Scan scan_plain_item(const char* p, const char* end, std::string_view& raw, cons
     Scan s = xml_scan::start_tag(p, end, si, [](std::string_view, std::string_view) {});
     if (s != Scan::Done) return s;
     if (!xml_scan::same(si.local, "si") || si.self_closing) return Scan::Other;
-    const char* lt = xml_scan::find_lt(si.after, end);
-    if (lt == nullptr || lt + 1 == end) return Scan::NeedMore;
-    if (lt[1] == '/' || lt[1] == '?' || lt[1] == '!') return Scan::Other;
-    xml_scan::StartTag t;
-    s = xml_scan::start_tag(lt, end, t, [](std::string_view, std::string_view) {});
-    if (s != Scan::Done) return s;
-    if (!xml_scan::same(t.local, "t")) return Scan::Other;
-    raw = std::string_view();
-    const char* q = t.after;
-    if (!t.self_closing) {
-        s = xml_scan::text_content(t.after, end, t.qname, raw, q);
-        if (s != Scan::Done) return s;
-    }
-    lt = xml_scan::find_lt(q, end);
-    if (lt == nullptr || lt + 1 == end) return Scan::NeedMore;
-    if (lt[1] != '/') return Scan::Other;
-    return xml_scan::end_tag(lt, end, si.qname, after);
+    return xml_scan::lone_text_child(si.after, end, si.qname, raw, after);
 }
 
 // A string item longer than this goes to the general path.

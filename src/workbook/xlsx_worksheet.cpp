@@ -176,8 +176,6 @@ private:
     void scan_fast();
     Scan scan_one(const char* p, const char* end, const char*& after);
     Scan scan_cell(const xml_scan::StartTag& tag, const char* end, CellContent& content, const char*& after);
-    static Scan scan_inline_string(const char* p, const char* end, std::string_view qname, std::string_view& raw,
-                                   const char*& after);
     void commit_raw(CellFormat format, std::string_view raw);
 
     void commit(CellFormat format, std::string_view value);
@@ -363,7 +361,7 @@ WorksheetReader::Scan WorksheetReader::scan_cell(const xml_scan::StartTag& tag, 
             if (child.self_closing) {
                 p = child.after;
             } else {
-                const Scan t = scan_inline_string(child.after, end, child.qname, raw, p);
+                const Scan t = xml_scan::lone_text_child(child.after, end, child.qname, raw, p);
                 if (t != Scan::Done) return t;
             }
             content = CellContent{true, raw};
@@ -379,29 +377,6 @@ WorksheetReader::Scan WorksheetReader::scan_cell(const xml_scan::StartTag& tag, 
             return Scan::Other;
         }
     }
-}
-
-// An inline string of one text element: `<t>` (or `<t/>`) with nothing but
-// character data around it, up to the end tag of `qname`.
-WorksheetReader::Scan WorksheetReader::scan_inline_string(const char* p, const char* end, std::string_view qname,
-                                                          std::string_view& raw, const char*& after) {
-    const char* lt = xml_scan::find_lt(p, end);
-    if (lt == nullptr || lt + 1 == end) return Scan::NeedMore;
-    if (lt[1] == '/' || lt[1] == '?' || lt[1] == '!') return Scan::Other;
-    xml_scan::StartTag t;
-    Scan s = xml_scan::start_tag(lt, end, t, [](std::string_view, std::string_view) {});
-    if (s != Scan::Done) return s;
-    if (!xml_scan::same(t.local, "t")) return Scan::Other;
-    raw = std::string_view();
-    p = t.after;
-    if (!t.self_closing) {
-        s = xml_scan::text_content(t.after, end, t.qname, raw, p);
-        if (s != Scan::Done) return s;
-    }
-    lt = xml_scan::find_lt(p, end);
-    if (lt == nullptr || lt + 1 == end) return Scan::NeedMore;
-    if (lt[1] != '/') return Scan::Other;
-    return xml_scan::end_tag(lt, end, qname, after);
 }
 
 void WorksheetReader::commit_raw(CellFormat format, std::string_view raw) {

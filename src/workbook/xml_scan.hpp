@@ -151,6 +151,31 @@ inline Scan text_content(const char* p, const char* end, std::string_view qname,
     return s;
 }
 
+/// Scans the content of an element that holds one text element `<t>` (or
+/// `<t/>`) and nothing but character data around it, up to the end tag of
+/// `qname`: a shared-string item or an inline string of one run. Sets `raw`
+/// to the text (undecoded) and `after`; anything else is Other.
+inline Scan lone_text_child(const char* p, const char* end, std::string_view qname, std::string_view& raw,
+                            const char*& after) {
+    const char* lt = find_lt(p, end);
+    if (lt == nullptr || lt + 1 == end) return Scan::NeedMore;
+    if (lt[1] == '/' || lt[1] == '?' || lt[1] == '!') return Scan::Other;
+    StartTag t;
+    Scan s = start_tag(lt, end, t, [](std::string_view, std::string_view) {});
+    if (s != Scan::Done) return s;
+    if (!same(t.local, "t")) return Scan::Other;
+    raw = std::string_view();
+    p = t.after;
+    if (!t.self_closing) {
+        s = text_content(t.after, end, t.qname, raw, p);
+        if (s != Scan::Done) return s;
+    }
+    lt = find_lt(p, end);
+    if (lt == nullptr || lt + 1 == end) return Scan::NeedMore;
+    if (lt[1] != '/') return Scan::Other;
+    return end_tag(lt, end, qname, after);
+}
+
 /// Whether raw character data needs decoding (references, carriage returns).
 inline bool needs_decoding(std::string_view raw) {
     for (char c : raw) {
