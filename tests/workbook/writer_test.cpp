@@ -414,6 +414,14 @@ SheetTable small_table(std::size_t rows) {
     return t;
 }
 
+// A write, failed or not, leaves nothing in the folder but the target
+// "out.xlsx": empty when so, else a bracketed note of what is there.
+std::string stray_files_note(const std::filesystem::path& folder) {
+    std::string names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names += e.path().filename().string() + ";";
+    return names == "out.xlsx;" ? "" : " [folder holds " + names + "]";
+}
+
 std::string failure_of(const std::string& path, const TableView& t) {
     try {
         write_table(path, t);
@@ -546,9 +554,7 @@ TEST(WriteTable, AlmostFullDiskFailsCleanlyOrWritesAWholeFile) {
                 out += message;
                 if (read_bytes(target) != "previous content") out += " [previous file changed]";
             }
-            std::string names;
-            for (const auto& e : std::filesystem::directory_iterator(disk)) names += e.path().filename().string() + ";";
-            if (names != "out.xlsx;") out += " [folder holds " + names + "]";
+            out += stray_files_note(disk);
             out += "\n";
         }
         return out;
@@ -594,9 +600,7 @@ TEST(WriteTable, FullDiskNeverLeavesADamagedOrPartialFile) {
                 out += message;
                 if (read_bytes(target) != "previous content") out += " [previous file changed]";
             }
-            std::string names;
-            for (const auto& e : std::filesystem::directory_iterator(disk)) names += e.path().filename().string() + ";";
-            if (names != "out.xlsx;") out += " [folder holds " + names + "]";
+            out += stray_files_note(disk);
             out += "\n";
         }
         return out;
