@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "workbook/failure.hpp"
+#include "workbook/raw_inflater.hpp"
 
 namespace brelvo {
 namespace {
@@ -20,20 +21,68 @@ std::string damaged_package_message() {
     return "Il file è danneggiato o incompleto: l'archivio della cartella di lavoro non si può leggere.";
 }
 
-PartStream::PartStream(zip_file* file, std::string name, std::uint64_t limit, std::uint64_t declared_size)
-    : file_(file), name_(std::move(name)), limit_(limit), size_hint_(std::min(limit, declared_size)) {}
+// Compressed bytes are read from the package in pieces of this size.
+constexpr std::size_t kCompressedChunk = 256 * 1024;
+
+PartStream::PartStream(zip_file* file, std::string name, const PartRecord& record, bool raw_deflate)
+    : file_(file),
+      name_(std::move(name)),
+      record_(record),
+      size_hint_(std::min(record.limit, record.declared_size)),
+      inflater_(raw_deflate ? std::make_unique<RawInflater>() : nullptr) {
+    if (inflater_) compressed_.resize(kCompressedChunk);
+}
 
 PartStream::~PartStream() { zip_fclose(file_); }
 
 std::size_t PartStream::read(char* dst, std::size_t n) {
-    const zip_int64_t got = zip_fread(file_, dst, n);
-    if (got < 0) throw_part_unreadable(name_);
-    produced_ += static_cast<std::uint64_t>(got);
-    if (produced_ > limit_) {
+    std::size_t got = 0;
+    if (inflater_) {
+        got = inflate_into(dst, n);
+    } else {
+        const zip_int64_t read = zip_fread(file_, dst, n);
+        if (read < 0) throw_part_unreadable(name_);
+        got = static_cast<std::size_t>(read);
+    }
+    produced_ += got;
+    if (produced_ > record_.limit) {
         throw WorkbookError("Il file è danneggiato o non sicuro: la parte \"" + name_ +
                             "\" si espande oltre ogni misura ragionevole una volta decompressa.");
     }
-    return static_cast<std::size_t>(got);
+    return got;
+}
+
+void PartStream::read_to_end() {
+    std::vector<char> rest(64 * 1024);
+    while (read(rest.data(), rest.size()) > 0) {
+    }
+}
+
+std::size_t PartStream::inflate_into(char* dst, std::size_t n) {
+    try {
+        while (n > 0 && !inflater_->finished()) {
+            if (inflater_->needs_input()) {
+                const zip_int64_t got = zip_fread(file_, compressed_.data(), compressed_.size());
+                // The entry's compressed bytes ending before the deflate
+                // stream does is a truncated part.
+                if (got <= 0) throw_part_unreadable(name_);
+                inflater_->feed(compressed_.data(), static_cast<std::size_t>(got));
+            }
+            const std::size_t out = inflater_->inflate(dst, n);
+            if (inflater_->finished()) check_complete_part();
+            if (out > 0) return out;
+            if (!inflater_->needs_input() && !inflater_->finished()) throw_part_unreadable(name_);  // no progress
+        }
+    } catch (const DeflateDataError&) {
+        throw_part_unreadable(name_);
+    }
+    return 0;
+}
+
+// libzip checks the same two things when it inflates a part itself.
+void PartStream::check_complete_part() const {
+    if (record_.size && inflater_->total_out() != *record_.size) throw_part_unreadable(name_);
+    if (record_.crc && inflater_->crc32() != *record_.crc) throw_part_unreadable(name_);
 }
 
 ZipPackage ZipPackage::open_file(const std::string& path) {
@@ -106,14 +155,22 @@ std::unique_ptr<PartStream> ZipPackage::open(const std::string& name) const {
     const zip_uint64_t index = found->second;
     if (zip_stat_index(archive_, index, 0, &st) != 0) throw_part_unreadable(name);
     std::uint64_t compressed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+    PartRecord record;
     // A stored (uncompressed) part cannot grow; a deflated one gets a bound
     // far above what real XML reaches (well under 100 to 1).
-    std::uint64_t limit = std::max<std::uint64_t>(kMinLimit, compressed * kMaxRatio);
-    limit = std::min(limit, kMaxPartBytes);
-    zip_file* file = zip_fopen_index(archive_, index, 0);
+    record.limit = std::min(std::max<std::uint64_t>(kMinLimit, compressed * kMaxRatio), kMaxPartBytes);
+    record.declared_size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+    if (st.valid & ZIP_STAT_SIZE) record.size = st.size;
+    if (st.valid & ZIP_STAT_CRC) record.crc = st.crc;
+    // Deflated parts, nearly all of them, are inflated here rather than by
+    // libzip (through zlib), which is several times slower. Anything else
+    // (stored, another method, encrypted) is left to libzip.
+    const bool raw_deflate = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_DEFLATE &&
+                             (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method == ZIP_EM_NONE &&
+                             compressed > 0;
+    zip_file* file = zip_fopen_index(archive_, index, raw_deflate ? ZIP_FL_COMPRESSED : 0);
     if (file == nullptr) throw_part_unreadable(name);
-    const std::uint64_t declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
-    return std::make_unique<PartStream>(file, name, limit, declared);
+    return std::make_unique<PartStream>(file, name, record, raw_deflate);
 }
 
 }  // namespace brelvo

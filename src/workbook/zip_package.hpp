@@ -5,9 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 struct zip;
 struct zip_file;
@@ -23,27 +25,52 @@ public:
     virtual std::size_t read(char* dst, std::size_t n) = 0;
 };
 
+class RawInflater;
+
+/// What the package's directory records for a part, to check the part's
+/// bytes against once they are all read.
+struct PartRecord {
+    std::uint64_t limit = 0;          // most bytes the part may inflate to
+    std::uint64_t declared_size = 0;  // 0 when the directory gives none
+    std::optional<std::uint64_t> size;
+    std::optional<std::uint32_t> crc;
+};
+
 /// One part being inflated. Inflation is bounded: past a sane multiple of the
 /// compressed size (and past an absolute ceiling) reading stops with a clear
 /// message, so a crafted package cannot make the program inflate without end.
+/// A part that does not end as its directory entry says (size, CRC-32) is
+/// refused as damaged.
 class PartStream final : public ByteSource {
 public:
-    PartStream(zip_file* file, std::string name, std::uint64_t limit, std::uint64_t declared_size);
+    /// `file` yields the part's bytes as they are stored; with `raw_deflate`
+    /// they are raw deflate data, which the stream inflates itself and checks
+    /// against `record`; otherwise libzip has already inflated and checked them.
+    PartStream(zip_file* file, std::string name, const PartRecord& record, bool raw_deflate);
     ~PartStream() override;
     PartStream(const PartStream&) = delete;
     PartStream& operator=(const PartStream&) = delete;
     std::size_t read(char* dst, std::size_t n) override;
+    /// Reads and drops the rest of the part. The part's size and CRC-32 are
+    /// checked only once its last byte is read, so a reader that stops
+    /// before the end calls this before trusting what it has read.
+    void read_to_end();
     const std::string& name() const { return name_; }
     /// The inflated size the package declares for the part, capped by the
     /// inflation bound: a hint for reserving memory, never trusted further.
     std::uint64_t size_hint() const { return size_hint_; }
 
 private:
+    std::size_t inflate_into(char* dst, std::size_t n);
+    void check_complete_part() const;
+
     zip_file* file_;
     std::string name_;
-    std::uint64_t limit_;
+    PartRecord record_;
     std::uint64_t produced_ = 0;
     std::uint64_t size_hint_;
+    std::unique_ptr<RawInflater> inflater_;  // null when libzip inflates
+    std::vector<char> compressed_;
 };
 
 /// An opened package. Part names are matched without regard to case, as the

@@ -25,13 +25,18 @@ const char* kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const char* kRelsNs = "http://schemas.openxmlformats.org/package/2006/relationships";
 const char* kDocRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
-void write_zip(const std::string& path, const Parts& parts) {
+// Every part deflated, or every part stored with `stored`.
+void write_zip(const std::string& path, const Parts& parts, bool stored = false) {
     int err = 0;
     zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
     ASSERT_NE(z, nullptr);
     for (const auto& [name, body] : parts) {
         zip_source_t* src = zip_source_buffer(z, body.data(), body.size(), 0);
-        ASSERT_GE(zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE), 0);
+        const zip_int64_t added = zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE);
+        ASSERT_GE(added, 0);
+        if (stored) {
+            ASSERT_EQ(zip_set_file_compression(z, static_cast<zip_uint64_t>(added), ZIP_CM_STORE, 0), 0);
+        }
     }
     ASSERT_EQ(zip_close(z), 0);
 }
@@ -65,9 +70,9 @@ Parts workbook(const std::string& sheet_data, const std::string& shared = "", co
 
 class XlsxReader : public ::testing::Test {
 protected:
-    std::string save(const Parts& parts, const std::string& name = "book.xlsx") {
+    std::string save(const Parts& parts, const std::string& name = "book.xlsx", bool stored = false) {
         const std::string path = dir_ / name;
-        write_zip(path, parts);
+        write_zip(path, parts, stored);
         return path;
     }
     SheetTable read(const Parts& parts) { return read_sheet(save(parts), "Foglio1"); }
@@ -282,6 +287,81 @@ TEST_F(XlsxReader, InflationIsBounded) {
     const std::string path = save(bomb, "bomb.xlsx");
     bomb.clear();
     EXPECT_NE(failure_of(path).find("decompressa"), std::string::npos) << failure_of(path);
+}
+
+// Overwrites 4 bytes at `field` of the local header and at `central_field`
+// of the directory entry of part `name` in the zip `bytes`, as a writer that
+// recorded the wrong CRC or size would have left them.
+void patch_entry(std::string& bytes, const std::string& name, std::size_t local_field, std::size_t central_field,
+                 std::uint32_t value) {
+    auto put32 = [&](std::size_t at) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    const std::size_t local = bytes.find(std::string("PK\3\4", 4));
+    for (std::size_t at = local; at != std::string::npos; at = bytes.find(std::string("PK\3\4", 4), at + 4)) {
+        if (bytes.compare(at + 30, name.size(), name) == 0) put32(at + local_field);
+    }
+    for (std::size_t at = bytes.find(std::string("PK\1\2", 4)); at != std::string::npos;
+         at = bytes.find(std::string("PK\1\2", 4), at + 4)) {
+        if (bytes.compare(at + 46, name.size(), name) == 0) put32(at + central_field);
+    }
+}
+
+TEST_F(XlsxReader, PartsThatDoNotMatchTheirDirectoryEntryAreRefused) {
+    std::string rows;
+    for (int r = 1; r <= 2000; ++r) rows += "<row><c t=\"inlineStr\"><is><t>codice " + std::to_string(r * 37) + "</t></is></c></row>";
+    const Parts good = workbook(rows);
+    const std::string good_path = save(good, "good.xlsx");
+    ASSERT_EQ(read_sheet(good_path, "Foglio1").row_count(), 1999u);
+    const std::string bytes = testing::read_bytes(good_path);
+    const std::string part = "xl/worksheets/sheet1.xml";
+
+    zip_stat_t st;
+    {
+        int err = 0;
+        zip_t* z = zip_open(good_path.c_str(), ZIP_RDONLY, &err);
+        ASSERT_NE(z, nullptr);
+        ASSERT_EQ(zip_stat(z, part.c_str(), 0, &st), 0);
+        zip_discard(z);
+    }
+    ASSERT_EQ(st.comp_method, ZIP_CM_DEFLATE);
+    const std::size_t data_at = bytes.find(part) + part.size();  // the first copy of the name is the local header's
+
+    struct Case {
+        std::string what;
+        std::string bytes;
+    };
+    std::vector<Case> cases;
+    std::string bad_crc = bytes;
+    patch_entry(bad_crc, part, 14, 16, st.crc ^ 0x00010000u);
+    cases.push_back({"wrong CRC", bad_crc});
+    std::string longer = bytes;
+    patch_entry(longer, part, 22, 24, static_cast<std::uint32_t>(st.size + 1));
+    cases.push_back({"declared one byte longer", longer});
+    std::string shorter = bytes;
+    patch_entry(shorter, part, 22, 24, static_cast<std::uint32_t>(st.size - 1));
+    cases.push_back({"declared one byte shorter", shorter});
+    for (std::size_t offset : {std::size_t{40}, st.comp_size / 2, st.comp_size - 3}) {
+        std::string flipped = bytes;
+        flipped[data_at + offset] = static_cast<char>(flipped[data_at + offset] ^ 0x5A);
+        cases.push_back({"a flipped byte in the compressed data at " + std::to_string(offset), flipped});
+    }
+    // A stored part is checked by libzip, and only when read to its end:
+    // here a digit of a cell changes, and the XML stays sound.
+    const std::string stored_path = save(good, "stored.xlsx", true);
+    std::string stored = testing::read_bytes(stored_path);
+    const std::size_t digit = stored.find("codice 37<");
+    ASSERT_NE(digit, std::string::npos);
+    stored[digit + 7] = '9';
+    cases.push_back({"a changed digit in a stored part", stored});
+
+    std::size_t n = 0;
+    for (const auto& c : cases) {
+        const std::string path = dir_ / ("mismatch" + std::to_string(n++) + ".xlsx");
+        testing::write_bytes(path, c.bytes);
+        const std::string message = failure_of(path);
+        EXPECT_NE(message.find("danneggiato"), std::string::npos) << c.what << ": " << message;
+    }
 }
 
 // A compound file holding an "EncryptedPackage" stream, as Office writes a
