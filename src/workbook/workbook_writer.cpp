@@ -18,8 +18,10 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "workbook/cell_text.hpp"
+#include "workbook/deflated_part.hpp"
 #include "workbook/excel_serial.hpp"
 #include "workbook/failure.hpp"
 #include "workbook/worksheet_text.hpp"
@@ -368,19 +370,31 @@ ArchivePtr open_frame(const std::string& file, const Target& target) {
     return ArchivePtr(za);
 }
 
-// The worksheet part as a libzip source: libzip pulls the bytes while it
-// compresses them into the new archive. No exception may cross libzip.
+// The worksheet part, generated, checksummed and compressed in one pass.
+// Its compressed bytes are held in memory until the package is written: a
+// fraction of the table itself.
+void deflate_worksheet(const TableView& table, DateTimeStyles styles, DeflatedPart& part, const Target& target) {
+    try {
+        WorksheetXml xml(table, styles);
+        std::vector<char> buffer(256 * 1024);
+        while (const std::size_t n = xml.read(buffer.data(), buffer.size())) part.append(buffer.data(), n);
+        part.finish();
+    } catch (const std::bad_alloc&) {
+        fail_writing(target, "memoria insufficiente");
+    }
+}
+
+// The deflated worksheet part as a libzip source. It declares itself
+// deflated, with its sizes and CRC, so libzip copies the bytes into the
+// archive as they are and writes an ordinary entry: with the sizes known up
+// front it adds no ZIP64 records, which some Excel versions warn about,
+// unless the part itself needs them. No exception may cross libzip.
 class PartSource {
 public:
-    PartSource(const TableView& table, DateTimeStyles styles, std::uint64_t size, std::time_t mtime)
-        : xml_(table, styles), size_(size), mtime_(mtime) {
-        zip_error_init(&error_);
-    }
+    PartSource(DeflatedPart& part, std::time_t mtime) : part_(part), mtime_(mtime) { zip_error_init(&error_); }
     ~PartSource() { zip_error_fini(&error_); }
     PartSource(const PartSource&) = delete;
     PartSource& operator=(const PartSource&) = delete;
-
-    const WorksheetXml& xml() const { return xml_; }
 
     static zip_int64_t callback(void* self, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
         return static_cast<PartSource*>(self)->handle(data, len, cmd);
@@ -389,12 +403,10 @@ public:
 private:
     zip_int64_t handle(void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
         switch (cmd) {
-            case ZIP_SOURCE_OPEN: xml_.rewind(); return 0;
+            case ZIP_SOURCE_OPEN: part_.rewind_compressed(); return 0;
             case ZIP_SOURCE_READ:
                 try {
-                    return static_cast<zip_int64_t>(xml_.read(static_cast<char*>(data), len));
-                } catch (const std::bad_alloc&) {
-                    zip_error_set(&error_, ZIP_ER_MEMORY, 0);
+                    return static_cast<zip_int64_t>(part_.read_compressed(static_cast<char*>(data), len));
                 } catch (...) {
                     zip_error_set(&error_, ZIP_ER_INTERNAL, 0);
                 }
@@ -404,9 +416,12 @@ private:
                 auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &error_);
                 if (!st) return -1;
                 zip_stat_init(st);
-                st->size = size_;
+                st->size = part_.size();
+                st->comp_size = part_.compressed_size();
+                st->comp_method = ZIP_CM_DEFLATE;
+                st->crc = part_.crc32();
                 st->mtime = mtime_;
-                st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+                st->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_MTIME;
                 return sizeof(*st);
             }
             case ZIP_SOURCE_ERROR: return zip_error_to_data(&error_, data, len);
@@ -419,8 +434,7 @@ private:
         }
     }
 
-    WorksheetXml xml_;
-    std::uint64_t size_;
+    DeflatedPart& part_;
     std::time_t mtime_;
     zip_error_t error_;
 };
@@ -429,16 +443,19 @@ private:
 struct WrittenPart {
     zip_int64_t entries = 0;
     std::uint64_t size = 0;
+    std::uint64_t compressed_size = 0;
     std::uint32_t crc = 0;
 };
 
-// Replaces the frame's empty worksheet part with the table's, compressed at
-// the fastest level (the XML of a large table is most of the cost of a
-// run). libzip writes the new archive to a temporary file of its own next
-// to `file` and renames it over `file` only when it is complete, copying the
-// other parts as they are.
+// Replaces the frame's empty worksheet part with the table's. libzip writes
+// the new archive to a temporary file of its own next to `file` and renames
+// it over `file` only when it is complete, copying the other parts as they
+// are.
 WrittenPart stream_worksheet(const std::string& file, const Target& target, const TableView& table,
                              DateTimeStyles styles) {
+    DeflatedPart deflated;
+    deflate_worksheet(table, styles, deflated, target);
+
     ArchivePtr archive = open_frame(file, target);
     zip_t* za = archive.get();
     const zip_int64_t parts = zip_get_num_entries(za, 0);
@@ -447,35 +464,24 @@ WrittenPart stream_worksheet(const std::string& file, const Target& target, cons
     if (index < 0 || zip_stat_index(za, static_cast<zip_uint64_t>(index), 0, &frame) != 0) fail_incomplete(target);
     const auto frame_entry = static_cast<zip_uint64_t>(index);
 
-    // The exact size, declared up front: libzip decides from it whether the
-    // entry needs ZIP64 records, which an ordinary file must not carry (some
-    // Excel versions warn about them); an unknown size would force them.
-    const std::uint64_t size = WorksheetXml::measure(table, styles);
-    PartSource part(table, styles, size, (frame.valid & ZIP_STAT_MTIME) ? frame.mtime : std::time(nullptr));
+    PartSource part(deflated, (frame.valid & ZIP_STAT_MTIME) ? frame.mtime : std::time(nullptr));
     zip_source_t* source = zip_source_function(za, &PartSource::callback, &part);
     if (!source) fail_zip(zip_get_error(za), target);
-    // Deleted and added anew rather than replaced: libzip keeps the level of
-    // a replaced entry at its default (the slowest) when the method stays
-    // the same, and the frame's part is deflated already.
+    // Deleted and added anew rather than replaced: a replaced entry keeps the
+    // frame's compression settings, and libzip would inflate and deflate the
+    // part again to honour them.
     if (zip_delete(za, frame_entry) != 0) {
         zip_source_free(source);
         fail_zip(zip_get_error(za), target);
     }
-    const zip_int64_t added = zip_file_add(za, kSheetPart, source, ZIP_FL_ENC_UTF_8);
-    if (added < 0) {
+    if (zip_file_add(za, kSheetPart, source, ZIP_FL_ENC_UTF_8) < 0) {
         zip_source_free(source);
         fail_zip(zip_get_error(za), target);
     }
-    if (zip_set_file_compression(za, static_cast<zip_uint64_t>(added), ZIP_CM_DEFLATE, 1) != 0)
-        fail_zip(zip_get_error(za), target);
-    WrittenPart written{parts, 0, 0};
     errno = 0;
     if (zip_close(za) != 0) fail_zip(zip_get_error(za), target);  // the archive still needs discarding
     archive.release();
-    written.size = part.xml().bytes_read();
-    written.crc = part.xml().crc32();
-    if (written.size != size) fail_incomplete(target);
-    return written;
+    return WrittenPart{parts, deflated.size(), deflated.compressed_size(), deflated.crc32()};
 }
 
 // libzip checks every write and the closing of its file; what is left is to
@@ -491,6 +497,7 @@ void check_package(const std::string& file, const Target& target, const WrittenP
     const bool found = zip_stat(za, kSheetPart, 0, &st) == 0;
     const bool whole = found && zip_get_num_entries(za, 0) == expected.entries && (st.valid & ZIP_STAT_SIZE) &&
                        (st.valid & ZIP_STAT_CRC) && st.size == expected.size && st.crc == expected.crc &&
+                       (st.valid & ZIP_STAT_COMP_SIZE) && st.comp_size == expected.compressed_size &&
                        (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_DEFLATE;
     if (!whole) fail_incomplete(target);
 }

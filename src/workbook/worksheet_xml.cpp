@@ -1,7 +1,5 @@
 #include "workbook/worksheet_xml.hpp"
 
-#include <zlib.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -86,7 +84,6 @@ void WorksheetXml::rewind() {
     buffer_.clear();
     offset_ = 0;
     bytes_read_ = 0;
-    crc_ = 0;
 }
 
 std::size_t WorksheetXml::read(char* dst, std::size_t n) {
@@ -102,21 +99,8 @@ std::size_t WorksheetXml::read(char* dst, std::size_t n) {
         offset_ += k;
         given += k;
     }
-    if (track_crc_ && given > 0)
-        crc_ = static_cast<std::uint32_t>(::crc32_z(crc_, reinterpret_cast<const Bytef*>(dst), given));
     bytes_read_ += given;
     return given;
-}
-
-std::uint64_t WorksheetXml::measure(const TableView& table, DateTimeStyles styles) {
-    WorksheetXml xml(table, styles);
-    xml.track_crc_ = false;
-    std::uint64_t size = 0;
-    while (xml.stage_ != Stage::Done) {
-        xml.refill();
-        size += xml.buffer_.size();
-    }
-    return size;
 }
 
 void WorksheetXml::refill() {

@@ -52,12 +52,6 @@ public:
 
     /// Bytes handed out by read() since the start.
     std::uint64_t bytes_read() const { return bytes_read_; }
-    /// CRC-32 (as a ZIP entry records it) of the bytes handed out since the start.
-    std::uint32_t crc32() const { return crc_; }
-
-    /// The exact size of the whole part, found by generating it once
-    /// without keeping it.
-    static std::uint64_t measure(const TableView& table, DateTimeStyles styles);
 
 private:
     enum class Stage { Head, Rows, Done };
@@ -76,7 +70,6 @@ private:
 
     const TableView& table_;
     DateTimeStyles styles_;
-    bool track_crc_ = true;
     // "<c r=\"AB" for each column: the row number and the closing quote follow.
     std::vector<std::string> cell_openers_;
     char row_number_[24] = {};
@@ -88,7 +81,6 @@ private:
     std::size_t offset_ = 0;  // bytes of buffer_ already handed out
     std::string scratch_;
     std::uint64_t bytes_read_ = 0;
-    std::uint32_t crc_ = 0;
 };
 
 }  // namespace brelvo

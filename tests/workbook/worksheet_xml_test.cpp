@@ -1,7 +1,6 @@
 #include "workbook/worksheet_xml.hpp"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdint>
 #include <limits>
@@ -112,8 +111,7 @@ TEST(WorksheetXml, FramesTheRowsWithTheUsedRange) {
 }
 
 // A part many chunks long comes out byte for byte the same whatever the
-// reader's buffer size, again after a rewind, and matches its measured size
-// and the CRC it reports.
+// reader's buffer size, again after a rewind, and counts what it gave.
 TEST(WorksheetXml, GivesTheSameBytesWhateverTheReadSize) {
     SheetTable t;
     t.add_column("Codice");
@@ -129,7 +127,6 @@ TEST(WorksheetXml, GivesTheSameBytesWhateverTheReadSize) {
     }
     const std::string reference = whole_part(t);
     ASSERT_GT(reference.size(), 3u * 256 * 1024);
-    EXPECT_EQ(WorksheetXml::measure(t, kStyles), reference.size());
     for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{4093}, std::size_t{262145}}) {
         WorksheetXml xml(t, kStyles);
         std::string out, buf(chunk, '\0');
@@ -139,7 +136,6 @@ TEST(WorksheetXml, GivesTheSameBytesWhateverTheReadSize) {
             while (const std::size_t n = xml.read(buf.data(), buf.size())) out.append(buf.data(), n);
             EXPECT_TRUE(out == reference) << "read size " << chunk << ", pass " << pass;
             EXPECT_EQ(xml.bytes_read(), reference.size());
-            EXPECT_EQ(xml.crc32(), ::crc32_z(0, reinterpret_cast<const Bytef*>(reference.data()), reference.size()));
         }
         EXPECT_EQ(xml.read(buf.data(), buf.size()), 0u) << "the part ends and stays ended";
     }
