@@ -26,7 +26,8 @@ bool SheetTable::boolean(std::size_t row, std::size_t col) const { return bits(r
 std::size_t SheetTable::add_column(std::string label) {
     labels_.push_back(std::move(label));
     Column c;
-    c.kinds.assign(rows_, static_cast<std::uint8_t>(CellKind::Empty));
+    static_assert(static_cast<std::uint8_t>(CellKind::Empty) == 0);
+    c.kinds.resize_zeroed(rows_);
     c.bits.resize_zeroed(rows_);
     columns_.push_back(std::move(c));
     return columns_.size() - 1;
@@ -43,7 +44,7 @@ std::size_t SheetTable::append_row() {
 void SheetTable::resize_rows(std::size_t rows) {
     if (rows <= rows_) return;
     for (auto& c : columns_) {
-        c.kinds.resize(rows, static_cast<std::uint8_t>(CellKind::Empty));
+        c.kinds.resize_zeroed(rows);
         c.bits.resize_zeroed(rows);
     }
     rows_ = rows;
@@ -59,7 +60,7 @@ void SheetTable::reserve_rows(std::size_t rows) {
 void SheetTable::truncate_rows(std::size_t rows) {
     if (rows >= rows_) return;
     for (auto& c : columns_) {
-        c.kinds.resize(rows);
+        c.kinds.resize_zeroed(rows);
         c.bits.resize_zeroed(rows);
     }
     rows_ = rows;

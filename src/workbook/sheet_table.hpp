@@ -77,7 +77,7 @@ public:
 
 private:
     struct Column {
-        std::vector<std::uint8_t> kinds;
+        LargeArray<std::uint8_t> kinds;  // CellKind; zero bytes are empty cells
         LargeArray<std::uint64_t> bits;
     };
     void put(std::size_t row, std::size_t col, CellKind kind, std::uint64_t bits) {
