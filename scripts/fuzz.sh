@@ -71,13 +71,13 @@ for target in "${targets[@]}"; do
   for dir in "fuzz/seeds/$target" "fuzz/regressions/$target"; do [ -d "$dir" ] && seeds+=("$dir"); done
   max_len=1048576
   case "$target" in
-    fuzz_keys) max_len=65536 ;;
+    fuzz_keys|fuzz_inflate) max_len=65536 ;;
     fuzz_xlsx_parts)
       max_len=65537
       if [ -d "$shared" ]; then make_part_seeds "$build/seeds/$target"; seeds+=("$build/seeds/$target"); fi ;;
     *) if [ -d "$shared" ]; then seeds+=("$shared"); fi ;;
   esac
-  if [ "$target" != fuzz_keys ] && [ ! -d "$shared" ]; then
+  if [ "$target" != fuzz_keys ] && [ "$target" != fuzz_inflate ] && [ ! -d "$shared" ]; then
     echo "note: $shared is absent; $target starts from its own seeds only"
   fi
   echo "== $target: ${seconds}s, seeds: ${seeds[*]:-none}"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "drivers/inflate_input.hpp"
 #include "drivers/keys_input.hpp"
 #include "drivers/workbook_file_input.hpp"
 #include "drivers/xlsx_package_input.hpp"
@@ -29,6 +30,7 @@ using Driver = void (*)(const std::uint8_t*, std::size_t);
 // workbook file, the way the program reads a browsed file.
 Driver driver_of(const std::string& target) {
     if (target == "fuzz_keys") return fuzz::run_keys_input;
+    if (target == "fuzz_inflate") return fuzz::run_inflate_input;
     if (target == "fuzz_xlsx_parts") return fuzz::run_xlsx_parts_input;
     if (target == "fuzz_xlsx_reader") return fuzz::run_xlsx_package_input;
     return fuzz::run_workbook_file_input;
