@@ -201,14 +201,11 @@ void time_floor(const Args& a) {
 void time_phases(const Args& a) {
     std::optional<brelvo::SheetTable> t1, t2;
     const std::string sheet1 = first_sheet(a.file1), sheet2 = first_sheet(a.file2);
-    time_phase("read1", a.runs, [&] {
-        t1.reset();
-        t1 = brelvo::read_sheet(a.file1, sheet1);
-    });
-    time_phase("read2", a.runs, [&] {
-        t2.reset();
-        t2 = brelvo::read_sheet(a.file2, sheet2);
-    });
+    // The previous run's table is freed before the clock starts.
+    time_phase(
+        "read1", a.runs, [&] { t1 = brelvo::read_sheet(a.file1, sheet1); }, [&] { t1.reset(); });
+    time_phase(
+        "read2", a.runs, [&] { t2 = brelvo::read_sheet(a.file2, sheet2); }, [&] { t2.reset(); });
     std::printf("info rows1 %zu\ninfo rows2 %zu\ninfo columns %zu\n", t1->row_count(), t2->row_count(),
                 t1->column_count());
 

@@ -381,6 +381,10 @@ void deflate_worksheet(const TableView& table, DateTimeStyles styles, DeflatedPa
         part.finish();
     } catch (const std::bad_alloc&) {
         fail_writing(target, "memoria insufficiente");
+    } catch (const Failure&) {
+        throw;
+    } catch (const std::runtime_error& e) {  // the encoder refusing its settings
+        fail_writing(target, std::string("errore della libreria di compressione (") + e.what() + ")");
     }
 }
 
