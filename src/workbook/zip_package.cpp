@@ -28,7 +28,7 @@ PartStream::PartStream(zip_file* file, std::string name, const PartRecord& recor
     : file_(file),
       name_(std::move(name)),
       record_(record),
-      size_hint_(std::min(record.limit, record.declared_size)),
+      size_hint_(std::min(record.limit, record.size.value_or(0))),
       inflater_(raw_deflate ? std::make_unique<RawInflater>() : nullptr) {
     if (inflater_) compressed_.resize(kCompressedChunk);
 }
@@ -159,7 +159,6 @@ std::unique_ptr<PartStream> ZipPackage::open(const std::string& name) const {
     // A stored (uncompressed) part cannot grow; a deflated one gets a bound
     // far above what real XML reaches (well under 100 to 1).
     record.limit = std::min(std::max<std::uint64_t>(kMinLimit, compressed * kMaxRatio), kMaxPartBytes);
-    record.declared_size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
     if (st.valid & ZIP_STAT_SIZE) record.size = st.size;
     if (st.valid & ZIP_STAT_CRC) record.crc = st.crc;
     // Deflated parts, nearly all of them, are inflated here rather than by

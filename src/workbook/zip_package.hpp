@@ -30,8 +30,7 @@ class RawInflater;
 /// What the package's directory records for a part, to check the part's
 /// bytes against once they are all read.
 struct PartRecord {
-    std::uint64_t limit = 0;          // most bytes the part may inflate to
-    std::uint64_t declared_size = 0;  // 0 when the directory gives none
+    std::uint64_t limit = 0;  // most bytes the part may inflate to
     std::optional<std::uint64_t> size;
     std::optional<std::uint32_t> crc;
 };
