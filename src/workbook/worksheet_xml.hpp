@@ -1,7 +1,7 @@
 #pragma once
 // The XML of the one worksheet part of a written workbook, generated row by
-// row on demand, so that a table of any size is written in constant memory
-// and with no formatting library in the way.
+// row on demand, so that the XML of a table of any size never has to be held
+// whole (it is compressed as it comes), with no formatting library in the way.
 //
 // Every cell keeps its own type and its exact value:
 //   text       an inline string, encoded as worksheet_text describes and
