@@ -11,13 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define BRELVO_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define BRELVO_ADDRESS_SANITIZER 1
-#endif
-#endif
+#include "workbook/address_sanitizer.hpp"
 
 // A fuzzer registers a sanitizer death callback that saves the current input
 // as a crash of its own; a child that a sanitizer stops is an outcome the

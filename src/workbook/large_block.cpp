@@ -6,27 +6,17 @@
 #include <cstdint>
 #include <new>
 
+#include "workbook/address_sanitizer.hpp"
+
 namespace brelvo {
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 // Below this a block stays on the heap: its last huge page could otherwise
 // hold more untouched memory than the block itself.
 constexpr std::size_t kMappedFrom = std::size_t{4} << 20;
 
-bool mapped(std::size_t bytes) { return !kSanitized && bytes >= kMappedFrom; }
+bool mapped(std::size_t bytes) { return !kAddressSanitizer && bytes >= kMappedFrom; }
 
 // The block's size in whole small pages. Only the block's whole 2 MiB
 // stretches become huge pages; the rest of its last stretch stays in small

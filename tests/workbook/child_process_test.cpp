@@ -2,6 +2,7 @@
 // badly is told apart and bounded, and no child is ever left unreaped.
 
 #include "workbook/child_process.hpp"
+#include "workbook/address_sanitizer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,18 +20,6 @@ namespace brelvo {
 namespace {
 
 using namespace std::chrono_literals;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 // Whether this process has a child left to reap (a zombie or a live one).
 bool has_unreaped_child() { return ::waitpid(-1, nullptr, WNOHANG) != -1 || errno != ECHILD; }

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "workbook/address_sanitizer.hpp"
 #include "workbook/cell_text.hpp"
 #include "workbook/failure.hpp"
 #include "workbook/scratch_dir.hpp"
@@ -199,7 +200,7 @@ TEST(XlsReader, AChildThatCrashesOrHangsIsAFileRefused) {
     set_xls_reader_limits(usual);
     EXPECT_NE(timed_out.find("troppo tempo"), std::string::npos) << timed_out;
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(BRELVO_ADDRESS_SANITIZER)
     // A child that runs out of memory (here: almost none to add) fails, in
     // FreeXL or in sending, and the file is refused with a message.
     ChildLimits no_memory = usual;
