@@ -21,16 +21,21 @@ namespace brelvo::fuzz {
 // Past this much output an input is not compared (nor inflated further).
 constexpr std::size_t kMaxInflated = std::size_t{4} << 20;
 
+/// What an inflation gave: the bytes, whether the stream ended, and how many
+/// input bytes were left after its end.
 struct Inflated {
     std::string bytes;
     bool complete = false;
+    std::size_t unused_input = 0;
 };
 
-inline Inflated zlib_inflate(const std::uint8_t* data, std::size_t size) {
+/// zlib's reading of raw deflate data, the reference; stops once more than
+/// `max_out` bytes have come out.
+inline Inflated zlib_inflate(const void* data, std::size_t size, std::size_t max_out = kMaxInflated) {
     Inflated out;
     z_stream z{};
     if (inflateInit2(&z, -15) != Z_OK) std::abort();
-    z.next_in = const_cast<Bytef*>(data);
+    z.next_in = static_cast<Bytef*>(const_cast<void*>(data));
     z.avail_in = static_cast<uInt>(size);
     std::vector<char> buf(64 * 1024);
     for (;;) {
@@ -42,29 +47,42 @@ inline Inflated zlib_inflate(const std::uint8_t* data, std::size_t size) {
             out.complete = true;
             break;
         }
-        if (status != Z_OK || out.bytes.size() > kMaxInflated) break;
+        if (status != Z_OK || out.bytes.size() > max_out) break;
     }
+    out.unused_input = z.avail_in;
     inflateEnd(&z);
+    return out;
+}
+
+/// Inflates raw deflate data with `inflater`, feeding `in_piece` bytes at a
+/// time and asking for `out_piece` bytes at a time, until it finishes, the
+/// input runs out, it stops making progress or more than `max_out` bytes
+/// have come out. Throws DeflateDataError as the inflater does.
+inline std::string inflate_in_pieces(RawInflater& inflater, const void* data, std::size_t size, std::size_t in_piece,
+                                     std::size_t out_piece, std::size_t max_out = kMaxInflated) {
+    const auto* bytes = static_cast<const char*>(data);
+    std::string out;
+    std::vector<char> buf(out_piece);
+    std::size_t fed = 0;
+    while (!inflater.finished() && out.size() <= max_out) {
+        if (inflater.needs_input()) {
+            if (fed == size) break;  // cut short
+            const std::size_t n = std::min(in_piece, size - fed);
+            inflater.feed(bytes + fed, n);
+            fed += n;
+        }
+        const std::size_t got = inflater.inflate(buf.data(), buf.size());
+        out.append(buf.data(), got);
+        if (got == 0 && !inflater.needs_input() && !inflater.finished()) break;  // no progress
+    }
     return out;
 }
 
 inline Inflated raw_inflate(RawInflater& inflater, const std::uint8_t* data, std::size_t size, std::size_t in_piece,
                             std::size_t out_piece) {
     Inflated out;
-    std::vector<char> buf(out_piece);
-    std::size_t fed = 0;
     try {
-        while (!inflater.finished() && out.bytes.size() <= kMaxInflated) {
-            if (inflater.needs_input()) {
-                if (fed == size) break;  // cut short
-                const std::size_t n = std::min(in_piece, size - fed);
-                inflater.feed(data + fed, n);
-                fed += n;
-            }
-            const std::size_t got = inflater.inflate(buf.data(), buf.size());
-            out.bytes.append(buf.data(), got);
-            if (got == 0 && !inflater.needs_input() && !inflater.finished()) break;  // no progress
-        }
+        out.bytes = inflate_in_pieces(inflater, data, size, in_piece, out_piece);
     } catch (const DeflateDataError&) {
         return out;
     }

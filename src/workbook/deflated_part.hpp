@@ -24,7 +24,6 @@ public:
     void append(const char* data, std::size_t n);
     /// Ends the deflate stream; nothing can be appended after it.
     void finish();
-    bool finished() const { return finished_; }
 
     /// Bytes appended (the part's size once inflated).
     std::uint64_t size() const { return size_; }

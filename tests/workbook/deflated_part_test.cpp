@@ -8,24 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "drivers/inflate_input.hpp"
 #include "workbook/deflated_part.hpp"
 
 namespace brelvo {
 namespace {
 
+// zlib's reading of `compressed`, which must be one whole stream and nothing
+// after it; output past `size` bytes shows as a longer result.
 std::string zlib_raw_inflate(const std::string& compressed, std::size_t size) {
-    std::string out(size + 1, '\0');  // one byte more: too much output shows
-    z_stream z{};
-    EXPECT_EQ(inflateInit2(&z, -15), Z_OK);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
-    z.avail_in = static_cast<uInt>(compressed.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
-    EXPECT_EQ(z.avail_in, 0u) << "the stream ends where the compressed bytes do";
-    out.resize(z.total_out);
-    inflateEnd(&z);
-    return out;
+    const fuzz::Inflated back = fuzz::zlib_inflate(compressed.data(), compressed.size(), size);
+    EXPECT_TRUE(back.complete);
+    EXPECT_EQ(back.unused_input, 0u) << "the stream ends where the compressed bytes do";
+    return back.bytes;
 }
 
 std::string read_all_compressed(DeflatedPart& part, std::size_t piece) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "drivers/inflate_input.hpp"
 #include "workbook/raw_inflater.hpp"
 
 namespace brelvo {
@@ -48,24 +49,10 @@ std::uint32_t zlib_crc(const std::string& s) {
 }
 
 // Inflates `compressed` feeding `in_piece` bytes at a time and asking for
-// `out_piece` bytes at a time; stops when the inflater finishes or the
-// input runs out.
+// `out_piece` bytes at a time, as the fuzz target does.
 std::string inflate_in_pieces(RawInflater& inflater, const std::string& compressed, std::size_t in_piece,
                               std::size_t out_piece) {
-    std::string out;
-    std::vector<char> buf(out_piece);
-    std::size_t fed = 0;
-    while (!inflater.finished()) {
-        if (inflater.needs_input()) {
-            if (fed == compressed.size()) break;
-            const std::size_t n = std::min(in_piece, compressed.size() - fed);
-            inflater.feed(compressed.data() + fed, n);
-            fed += n;
-        }
-        const std::size_t got = inflater.inflate(buf.data(), buf.size());
-        out.append(buf.data(), got);
-    }
-    return out;
+    return fuzz::inflate_in_pieces(inflater, compressed.data(), compressed.size(), in_piece, out_piece);
 }
 
 TEST(RawInflater, InflatesWhatZlibDeflatedInAnyPieces) {
