@@ -15,4 +15,5 @@ set(TCL_LIBRARY ${BRELVO_TCL_STATIC} netapi32 kernel32 user32 advapi32 userenv w
 set(TK_LIBRARY ${BRELVO_TK_STATIC} ${BRELVO_TCL_STUB} gdi32 comdlg32 imm32 comctl32 shell32 uuid ole32 oleaut32 winspool)
 # Where Tk keeps the resources (cursors, default icons) a static Tk needs in
 # the program's own resource script.
-find_path(BRELVO_TK_RC_DIR tk_base.rc PATH_SUFFIXES share/tk-rc REQUIRED)
+find_path(BRELVO_TK_RC_DIR tk_base.rc PATHS ${BRELVO_WINDOWS_PREFIX}/share/tk-rc
+  NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)

@@ -47,7 +47,8 @@ icon=$BUILD/exe-icon.ico
 wrestool -x --type=group_icon --name=TK "$exe" >"$icon"
 sizes=$(icotool -l "$icon" | sed -n 's/.*--width=\([0-9]*\).*/\1/p' | sort -n | tr '\n' ' ')
 [ "$sizes" = "16 32 48 64 128 256 " ] || { echo "the .exe's icon has the sizes '$sizes'" >&2; exit 1; }
-wrestool -x --type=24 "$exe" | grep -q 'PerMonitorV2' || { echo "the .exe declares no DPI awareness" >&2; exit 1; }
+manifest=$(wrestool -x --raw --type=24 "$exe")
+[[ $manifest == *PerMonitorV2* ]] || { echo "the .exe declares no DPI awareness" >&2; exit 1; }
 
 step "Wine prefix"
 "$WINE" wineboot -i >/dev/null 2>&1
@@ -95,8 +96,8 @@ dir=$(dirname "$installed")
 shortcut=$(find "$WINEPREFIX/drive_c/users" -path '*/Start Menu/Programs/Brelvo Excel Comparator.lnk' | head -1)
 [ -n "$shortcut" ] || { echo "no Start-menu entry" >&2; exit 1; }
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\BrelvoExcelComparator'
-"$WINE" reg query "$key" /v UninstallString | grep -q 'uninstall.exe' ||
-  { echo "no uninstaller registered" >&2; exit 1; }
+registered=$("$WINE" reg query "$key" /v UninstallString 2>/dev/null || true)
+[[ $registered == *uninstall.exe* ]] || { echo "no uninstaller registered" >&2; exit 1; }
 
 # Started from its installed folder, the program opens its window.
 (cd "$dir" && exec "$WINE" ./brelvo-excel-comparator.exe) &
