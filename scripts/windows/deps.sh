@@ -8,7 +8,7 @@
 # Each library leaves $PREFIX/.done-<name> behind, so an interrupted build
 # resumes with the next library. Raise RECIPE_REVISION when a recipe changes
 # what it installs: it is part of the prefix's key.
-RECIPE_REVISION=4
+RECIPE_REVISION=5
 
 # Source package of each library: the Debian package the Linux build links
 # against names it, so both builds use the same version.
@@ -139,6 +139,16 @@ EOF
 build_isal() {
   local src
   src=$(deps_unpack "$(deps_source_of libisal-dev)")
+  # The deflate encoder's Windows prologue keeps xmm6-xmm15 in slots 8 bytes
+  # apart, though each register is 16 bytes: the caller got back every one of
+  # them but xmm15 with its upper half overwritten by the next register's
+  # lower half (the code that keeps a value in one across the call then sees
+  # garbage). The slots are 16 bytes apart, as the save area is sized.
+  sed -i 's/\(xmm_save_mem_offset + [0-9]\)\*8\]/\1*16]/' "$src/igzip/encode_df_04.asm" "$src/igzip/encode_df_06.asm"
+  if grep -q 'xmm_save_mem_offset + [1-9]\*8\]' "$src/igzip/encode_df_04.asm" "$src/igzip/encode_df_06.asm"; then
+    echo "ISA-L's register save slots were not mended" >&2
+    return 1
+  fi
   (cd "$src" && ./autogen.sh && ./configure --host="$HOST" --prefix="$PREFIX" --disable-shared \
     CC="$HOST-gcc-posix" && make -j"$JOBS" && make install) >"$WORK/isal.log" 2>&1 ||
     { tail -30 "$WORK/isal.log" >&2; return 1; }
@@ -179,7 +189,9 @@ build_icu() {
   if [ ! -f "$native/config/icucross.mk" ]; then
     rm -rf "$native"
     mkdir -p "$native"
-    (cd "$native" && "$src/source/configure" --disable-tests --disable-samples) \
+    # The cross configure asks for the native side's icucross.mk, which
+    # only the native build's own make writes.
+    (cd "$native" && "$src/source/configure" --disable-tests --disable-samples && make config/icucross.mk) \
       >"$WORK/icu-native.log" 2>&1 || { tail -30 "$WORK/icu-native.log" >&2; return 1; }
   fi
   rm -rf "$cross"

@@ -19,11 +19,21 @@ protected:
     int bottom(const char* widget) {
         return number({"winfo", "rooty", widget}) + number({"winfo", "height", widget}) - number({"winfo", "rooty", "."});
     }
+    /// Gives the window this size, even beyond the screen's. The window
+    /// starts maximised where the system has a maximised state (Windows), and
+    /// a maximised window keeps the screen's size whatever geometry it is
+    /// given: it is restored first. Windows also keeps a window within the
+    /// largest size Tk allows it (the screen's, unless told otherwise).
+    void resize(int width, int height) {
+        if (tk({"wm", "state", "."}) == "zoomed") tk({"wm", "state", ".", "normal"});
+        tk({"wm", "maxsize", ".", width, height});
+        tk({"wm", "geometry", ".", std::to_string(width) + "x" + std::to_string(height)});
+        tk({"update"});
+    }
 };
 
 TEST_F(ContentScrollTest, AShortWindowScrollsToTheActionBarLogAndStatus) {
-    tk({"wm", "geometry", ".", "1024x768"});
-    tk({"update"});
+    resize(1024, 768);
     const int window = number({"winfo", "height", "."});
     ASSERT_GT(number({"winfo", "reqheight", App::main_frame}), window) << "content fits: nothing to scroll";
     EXPECT_EQ(tk({"winfo", "ismapped", App::content_scrollbar}), "1");
@@ -41,8 +51,7 @@ TEST_F(ContentScrollTest, AShortWindowScrollsToTheActionBarLogAndStatus) {
 TEST_F(ContentScrollTest, ATallEnoughWindowShowsEverythingWithoutAScrollBar) {
     tk({"update"});
     const int needed = number({"winfo", "reqheight", App::main_frame});
-    tk({"wm", "geometry", ".", "1024x" + std::to_string(needed + 200)});
-    tk({"update"});
+    resize(1024, needed + 200);
     EXPECT_EQ(tk({"winfo", "ismapped", App::content_scrollbar}), "0");
     // The log takes the extra height; the status line sits at the bottom edge.
     EXPECT_EQ(number({"winfo", "height", App::main_frame}), needed + 200);
