@@ -85,37 +85,55 @@ done
 [ "$compared" -gt 0 ] || { echo "no example results to compare" >&2; exit 1; }
 echo "$compared results, the same cells"
 
-step "setup program: silent install, start, uninstall"
 setup=$ROOT/dist/BrelvoExcelComparator-$version-setup.exe
-"$WINE" "$setup" /S /CurrentUser
-/usr/lib/wine/wineserver -w
-installed=$(find "$WINEPREFIX/drive_c/users" -path '*/Programs/Brelvo Excel Comparator/brelvo-excel-comparator.exe' | head -1)
-[ -n "$installed" ] || { echo "the setup program installed no program for the user" >&2; exit 1; }
-dir=$(dirname "$installed")
-[ -f "$dir/lib/tcl8.6/init.tcl" ] && [ -f "$dir/lib/tk8.6/tk.tcl" ] && [ -f "$dir/uninstall.exe" ]
-shortcut=$(find "$WINEPREFIX/drive_c/users" -path '*/Start Menu/Programs/Brelvo Excel Comparator.lnk' | head -1)
-[ -n "$shortcut" ] || { echo "no Start-menu entry" >&2; exit 1; }
-key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\BrelvoExcelComparator'
-registered=$("$WINE" reg query "$key" /v UninstallString 2>/dev/null || true)
-[[ $registered == *uninstall.exe* ]] || { echo "no uninstaller registered" >&2; exit 1; }
+uninstall_key='Software\Microsoft\Windows\CurrentVersion\Uninstall\BrelvoExcelComparator'
 
-# Started from its installed folder, the program opens its window.
-(cd "$dir" && exec "$WINE" ./brelvo-excel-comparator.exe) &
-app=$!
-if ! timeout 60 xdotool search --sync --onlyvisible --name '^Brelvo Excel Comparator$' >/dev/null; then
-  echo "the installed program opened no window" >&2
-  exit 1
-fi
-echo "window found"
-kill "$app" 2>/dev/null || true
-/usr/lib/wine/wineserver -k
-wait "$app" 2>/dev/null || true
+# Installs silently in one mode, checks the files, the Start-menu entry and
+# the uninstaller's registration, starts the installed program when asked
+# and finds its window, then uninstalls and checks that all of it is gone.
+#   install_and_uninstall <mode> <program folder> <Start-menu folder> <hive> <start: yes|no>
+install_and_uninstall() {
+  local mode=$1 dir=$2 menu=$3 hive=$4 start=$5
+  "$WINE" "$setup" /S "/$mode"
+  /usr/lib/wine/wineserver -w
+  [ -f "$dir/brelvo-excel-comparator.exe" ] || { echo "$mode: the setup program installed nothing in $dir" >&2; exit 1; }
+  [ -f "$dir/lib/tcl8.6/init.tcl" ] && [ -f "$dir/lib/tk8.6/tk.tcl" ] && [ -f "$dir/uninstall.exe" ] ||
+    { echo "$mode: the installed folder is incomplete" >&2; exit 1; }
+  local shortcut="$menu/Brelvo Excel Comparator.lnk"
+  [ -f "$shortcut" ] || { echo "$mode: no Start-menu entry in $menu" >&2; exit 1; }
+  local key="$hive\\$uninstall_key" registered
+  registered=$("$WINE" reg query "$key" /v UninstallString 2>/dev/null || true)
+  [[ $registered == *uninstall.exe*"/$mode"* ]] || { echo "$mode: no uninstaller registered in $hive" >&2; exit 1; }
 
-"$WINE" "$dir/uninstall.exe" /S /CurrentUser
-/usr/lib/wine/wineserver -w
-[ ! -e "$dir" ] || { echo "the uninstaller left $dir" >&2; ls -R "$dir" >&2; exit 1; }
-[ ! -e "$shortcut" ] || { echo "the uninstaller left the Start-menu entry" >&2; exit 1; }
-if "$WINE" reg query "$key" >/dev/null 2>&1; then echo "the uninstaller left its registry key" >&2; exit 1; fi
-echo "installed, started and uninstalled"
+  if [ "$start" = yes ]; then
+    # Started from its installed folder, the program opens its window.
+    (cd "$dir" && exec "$WINE" ./brelvo-excel-comparator.exe) &
+    local app=$!
+    if ! timeout 60 xdotool search --sync --onlyvisible --name '^Brelvo Excel Comparator$' >/dev/null; then
+      echo "$mode: the installed program opened no window" >&2
+      exit 1
+    fi
+    echo "window found"
+    kill "$app" 2>/dev/null || true
+    /usr/lib/wine/wineserver -k
+    wait "$app" 2>/dev/null || true
+  fi
+
+  "$WINE" "$dir/uninstall.exe" /S "/$mode"
+  /usr/lib/wine/wineserver -w
+  [ ! -e "$dir" ] || { echo "$mode: the uninstaller left $dir" >&2; ls -R "$dir" >&2; exit 1; }
+  [ ! -e "$shortcut" ] || { echo "$mode: the uninstaller left the Start-menu entry" >&2; exit 1; }
+  if "$WINE" reg query "$key" >/dev/null 2>&1; then echo "$mode: the uninstaller left its registry key" >&2; exit 1; fi
+  echo "$mode: installed, checked and uninstalled"
+}
+
+step "setup program for the current user: silent install, start, uninstall"
+user_home=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -1)
+install_and_uninstall CurrentUser "$user_home/AppData/Local/Programs/Brelvo Excel Comparator" \
+  "$user_home/AppData/Roaming/Microsoft/Windows/Start Menu/Programs" HKCU yes
+
+step "setup program for all users (Wine runs it as administrator): silent install, uninstall"
+install_and_uninstall AllUsers "$WINEPREFIX/drive_c/Program Files/Brelvo Excel Comparator" \
+  "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs" HKLM no
 
 step "Windows tests passed"

@@ -186,12 +186,13 @@ build_icu() {
   local src
   src=$(deps_unpack "$(deps_source_of libicu-dev)")
   local native=$WORK/icu-native cross=$WORK/icu-cross
-  if [ ! -f "$native/config/icucross.mk" ]; then
+  if [ ! -f "$native/config/icucross.mk" ] || [ ! -f "$native/config/icucross.inc" ]; then
     rm -rf "$native"
     mkdir -p "$native"
-    # The cross configure asks for the native side's icucross.mk, which
-    # only the native build's own make writes.
-    (cd "$native" && "$src/source/configure" --disable-tests --disable-samples && make config/icucross.mk) \
+    # The cross build reads the native side's icucross.mk and icucross.inc,
+    # which only the native build's own make writes.
+    (cd "$native" && "$src/source/configure" --disable-tests --disable-samples &&
+      make config/icucross.mk config/icucross.inc) \
       >"$WORK/icu-native.log" 2>&1 || { tail -30 "$WORK/icu-native.log" >&2; return 1; }
   fi
   rm -rf "$cross"
