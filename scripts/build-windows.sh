@@ -121,11 +121,18 @@ echo "Libraries ready: $(($(date +%s) - start)) s"
 
 # ---- the program and its tests ----------------------------------------------
 BUILD=$ROOT/build-win
+# CMake keeps what it found in the first prefix (pkg-config's answers, the
+# libraries' paths): a build made on other libraries starts afresh.
+if [ -f "$BUILD/CMakeCache.txt" ] && [ "$(cat "$BUILD/libraries-prefix" 2>/dev/null)" != "$PREFIX" ]; then
+  echo "build-win/ was made on other libraries: building the program afresh"
+  rm -rf "$BUILD"
+fi
 mkdir -p "$BUILD"
 cmake -S . -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
   -DBRELVO_WINDOWS_PREFIX="$PREFIX" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DBRELVO_BENCH="${BRELVO_WINDOWS_BENCH:-OFF}" >"$BUILD/build.log" 2>&1 ||
   { tail -30 "$BUILD/build.log" >&2; exit 1; }
+echo "$PREFIX" >"$BUILD/libraries-prefix"
 targets=(brelvo-excel-comparator)
 if [ "${BRELVO_WINDOWS_TESTS:-1}" = 1 ]; then targets+=(brelvo_core_tests brelvo_ui_tests); fi
 cmake --build "$BUILD" -j"$JOBS" --target "${targets[@]}" >>"$BUILD/build.log" 2>&1 || { grep -B2 -A8 -m5 'error' "$BUILD/build.log" >&2; exit 1; }
