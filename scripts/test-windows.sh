@@ -66,10 +66,9 @@ rm -rf "$results"
 mkdir -p "$results/windows" "$results/linux"
 (cd "$BUILD/tests" && BRELVO_EXAMPLE_RESULTS="$results/windows" \
   "$WINE" ./brelvo_core_tests.exe --gtest_filter='UserGuideExamples.*' --gtest_brief=1)
-if [ ! -x build/tests/brelvo_core_tests ]; then
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRELVO_BENCH=OFF >/dev/null
-  cmake --build build -j"$(nproc)" --target brelvo_core_tests >/dev/null
-fi
+# The Linux build of the same sources (up to date already after the test command).
+if [ ! -f build/CMakeCache.txt ]; then cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRELVO_BENCH=OFF >/dev/null; fi
+cmake --build build -j"$(nproc)" --target brelvo_core_tests >/dev/null
 BRELVO_EXAMPLE_RESULTS="$results/linux" build/tests/brelvo_core_tests --gtest_filter='UserGuideExamples.*' --gtest_brief=1
 compared=0
 for linux in "$results"/linux/*.xlsx; do
