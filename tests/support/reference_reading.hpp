@@ -4,14 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "workbook/cell_value.hpp"
 #include "workbook/cells/cell_text.hpp"
+#include "workbook/cells/column_letters.hpp"
 #include "workbook/cells/excel_dates.hpp"
+#include "workbook/cells/header_labels.hpp"
+#include "workbook/failure.hpp"
+#include "workbook/workbook_reader.hpp"
 
 namespace brelvo::testing {
 
@@ -42,6 +50,72 @@ inline CellValue expected_cell(const nlohmann::json& cell) {
 inline std::string describe(const CellValue& v) {
     static const char* kinds[] = {"empty", "text", "whole", "decimal", "date-time", "boolean"};
     return std::string(kinds[v.index()]) + " \"" + cell_text(v) + "\"";
+}
+
+/// Whether a value read is the reading's: the same kind and value, a
+/// date-time within a second (the reference writes whole seconds).
+inline bool same_value(const CellValue& a, const CellValue& b) {
+    if (a.index() != b.index()) return false;
+    if (const auto* da = std::get_if<DateTime>(&a)) return std::fabs(da->days - std::get<DateTime>(b).days) * 86400.0 < 1.0;
+    return a == b;
+}
+
+/// A reading's rows as cells, without the trailing rows and columns that
+/// hold no value (a reference spans every cell that has a style).
+inline std::vector<std::vector<CellValue>> expected_grid(const nlohmann::json& rows) {
+    std::vector<std::vector<CellValue>> grid;
+    std::size_t width = 0;
+    for (const auto& row : rows) {
+        std::vector<CellValue> cells;
+        for (const auto& cell : row) cells.push_back(expected_cell(cell));
+        while (!cells.empty() && std::holds_alternative<Empty>(cells.back())) cells.pop_back();
+        width = std::max(width, cells.size());
+        grid.push_back(std::move(cells));
+    }
+    while (!grid.empty() && grid.back().empty()) grid.pop_back();
+    for (auto& row : grid) row.resize(width);
+    return grid;
+}
+
+/// Where a reader parts ways with the reference on purpose: asked of
+/// "file/sheet" (the whole sheet, once it has been read) and of
+/// "file/sheet!A1" (one cell, the header's included).
+using Deviates = std::function<bool(const std::string& where)>;
+
+/// Reads sheet `name` of `file` and expects the reading's `rows` of it: the
+/// first row as the labels, the others as the cells, in the same shape.
+inline void expect_sheet_as_read(const std::filesystem::path& file, const std::string& name, const nlohmann::json& rows,
+                                 const Deviates& deviates = {}) {
+    const std::string where = file.filename().string() + "/" + name;
+    auto deviating = [&](const std::string& key) { return deviates && deviates(key); };
+    SCOPED_TRACE("sheet \"" + name + "\"");
+    SheetTable table;
+    try {
+        table = read_sheet(file.string(), name);
+    } catch (const Failure& e) {
+        ADD_FAILURE() << "read failed: " << e.what();
+        return;
+    }
+    if (deviating(where)) return;
+    const auto grid = expected_grid(rows);
+    const std::size_t width = grid.empty() ? 0 : grid[0].size();
+    ASSERT_EQ(table.column_count(), width);
+    ASSERT_EQ(table.row_count() + (grid.empty() ? 0 : 1), grid.size());
+    if (width == 0) return;
+    const auto labels = header_labels(grid[0]);
+    for (std::size_t c = 0; c < width; ++c) {
+        if (deviating(where + "!" + column_letters(c) + "1")) continue;
+        EXPECT_EQ(table.label(c), labels[c]) << "label " << c;
+    }
+    for (std::size_t r = 1; r < grid.size(); ++r) {
+        for (std::size_t c = 0; c < width; ++c) {
+            const std::string cell = column_letters(c) + std::to_string(r + 1);
+            if (deviating(where + "!" + cell)) continue;
+            const CellValue got = table.value(r - 1, c);
+            if (!same_value(got, grid[r][c]))
+                ADD_FAILURE() << cell << ": got " << describe(got) << ", reference " << describe(grid[r][c]);
+        }
+    }
 }
 
 }  // namespace brelvo::testing

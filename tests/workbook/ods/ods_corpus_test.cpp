@@ -31,8 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using testing::describe;
-using testing::expected_cell;
 
 const fs::path kCorpus = fs::path(BRELVO_SHARED_DIR) / "corpus";
 
@@ -59,61 +57,6 @@ const std::map<std::string, std::pair<std::string, std::string>> kRefusals = {
 };
 
 bool deviates(const std::string& key) { return kDeviations.count(key) != 0; }
-
-bool same_value(const CellValue& a, const CellValue& b) {
-    if (a.index() != b.index()) return false;
-    // The reference writes whole seconds.
-    if (const auto* da = std::get_if<DateTime>(&a)) return std::fabs(da->days - std::get<DateTime>(b).days) * 86400.0 < 1.0;
-    return a == b;
-}
-
-// The reference grid without trailing rows and columns that hold no value.
-std::vector<std::vector<CellValue>> expected_grid(const json& rows) {
-    std::vector<std::vector<CellValue>> grid;
-    std::size_t width = 0;
-    for (const auto& row : rows) {
-        std::vector<CellValue> cells;
-        for (const auto& cell : row) cells.push_back(expected_cell(cell));
-        while (!cells.empty() && std::holds_alternative<Empty>(cells.back())) cells.pop_back();
-        width = std::max(width, cells.size());
-        grid.push_back(std::move(cells));
-    }
-    while (!grid.empty() && grid.back().empty()) grid.pop_back();
-    for (auto& row : grid) row.resize(width);
-    return grid;
-}
-
-void compare_sheet(const fs::path& file, const std::string& name, const json& rows) {
-    const std::string where = file.filename().string() + "/" + name;
-    SCOPED_TRACE("sheet \"" + name + "\"");
-    SheetTable table;
-    try {
-        table = read_sheet(file.string(), name);
-    } catch (const Failure& e) {
-        ADD_FAILURE() << "read failed: " << e.what();
-        return;
-    }
-    if (deviates(where)) return;
-    const auto grid = expected_grid(rows);
-    const std::size_t width = grid.empty() ? 0 : grid[0].size();
-    ASSERT_EQ(table.column_count(), width);
-    ASSERT_EQ(table.row_count() + (grid.empty() ? 0 : 1), grid.size());
-    if (width == 0) return;
-    const auto labels = header_labels(grid[0]);
-    for (std::size_t c = 0; c < width; ++c) {
-        if (deviates(where + "!" + column_letters(c) + "1")) continue;
-        EXPECT_EQ(table.label(c), labels[c]) << "label " << c;
-    }
-    for (std::size_t r = 1; r < grid.size(); ++r) {
-        for (std::size_t c = 0; c < width; ++c) {
-            const std::string cell = column_letters(c) + std::to_string(r + 1);
-            if (deviates(where + "!" + cell)) continue;
-            const CellValue got = table.value(r - 1, c);
-            if (!same_value(got, grid[r][c]))
-                ADD_FAILURE() << cell << ": got " << describe(got) << ", reference " << describe(grid[r][c]);
-        }
-    }
-}
 
 std::string failure_of(const std::function<void()>& read) {
     try {
@@ -160,7 +103,7 @@ TEST(OdsCorpus, EveryOdsWorkbookAgreesWithItsReferenceReading) {
             ADD_FAILURE() << "listing failed: " << e.what();
             continue;
         }
-        for (const auto& sheet : reading["sheets"]) compare_sheet(file, sheet["name"].get<std::string>(), sheet["rows"]);
+        for (const auto& sheet : reading["sheets"]) testing::expect_sheet_as_read(file, sheet["name"].get<std::string>(), sheet["rows"], deviates);
     }
 }
 

@@ -30,7 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using testing::describe;
-using testing::expected_cell;
+using testing::same_value;
 
 const fs::path kCorpus = fs::path(BRELVO_SHARED_DIR) / "corpus";
 
@@ -46,60 +46,6 @@ const std::map<std::string, std::string> kLeftOutSheets = {
 const std::map<std::string, std::string> kRefused = {
     {"pass_protected.xlsb", password_protected_message()},
 };
-
-bool same_value(const CellValue& a, const CellValue& b) {
-    if (a.index() != b.index()) return false;
-    if (const auto* da = std::get_if<DateTime>(&a)) {
-        // The reference writes whole seconds.
-        return std::fabs(da->days - std::get<DateTime>(b).days) * 86400.0 < 1.0;
-    }
-    return a == b;
-}
-
-// The reference grid without trailing rows and columns that hold no value.
-std::vector<std::vector<CellValue>> expected_grid(const json& rows) {
-    std::vector<std::vector<CellValue>> grid;
-    std::size_t width = 0;
-    for (const auto& row : rows) {
-        std::vector<CellValue> cells;
-        for (const auto& cell : row) cells.push_back(expected_cell(cell));
-        while (!cells.empty() && std::holds_alternative<Empty>(cells.back())) cells.pop_back();
-        width = std::max(width, cells.size());
-        grid.push_back(std::move(cells));
-    }
-    while (!grid.empty() && grid.back().empty()) grid.pop_back();
-    for (auto& row : grid) row.resize(width);
-    return grid;
-}
-
-void compare_sheet(const fs::path& file, const std::string& name, const json& rows) {
-    SCOPED_TRACE("sheet \"" + name + "\"");
-    SheetTable table;
-    try {
-        table = read_sheet(file.string(), name);
-    } catch (const Failure& e) {
-        ADD_FAILURE() << "read failed: " << e.what();
-        return;
-    }
-    const auto grid = expected_grid(rows);
-    if (grid.empty()) {
-        EXPECT_EQ(table.column_count(), 0u);
-        EXPECT_EQ(table.row_count(), 0u);
-        return;
-    }
-    const std::size_t width = grid[0].size();
-    ASSERT_EQ(table.column_count(), width);
-    ASSERT_EQ(table.row_count(), grid.size() - 1);
-    const auto labels = header_labels(grid[0]);
-    for (std::size_t c = 0; c < width; ++c) EXPECT_EQ(table.label(c), labels[c]) << "label " << c;
-    for (std::size_t r = 1; r < grid.size(); ++r) {
-        for (std::size_t c = 0; c < width; ++c) {
-            const CellValue got = table.value(r - 1, c);
-            EXPECT_TRUE(same_value(got, grid[r][c]))
-                << column_letters(c) << r + 1 << ": got " << describe(got) << ", reference " << describe(grid[r][c]);
-        }
-    }
-}
 
 std::vector<fs::path> xlsb_files() {
     std::vector<fs::path> files;
@@ -152,7 +98,7 @@ TEST(XlsbCorpus, EveryXlsbWorkbookAgreesWithItsReferenceReading) {
         }
         for (const auto& sheet : reading["sheets"]) {
             const std::string name = sheet["name"].get<std::string>();
-            if (!kLeftOutSheets.count(base + "/" + name)) compare_sheet(file, name, sheet["rows"]);
+            if (!kLeftOutSheets.count(base + "/" + name)) testing::expect_sheet_as_read(file, name, sheet["rows"]);
         }
     }
 }

@@ -23,7 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using testing::describe;
 
 const fs::path kCorpus = fs::path(BRELVO_SHARED_DIR) / "corpus";
 
@@ -42,90 +41,6 @@ const std::map<std::string, std::string> kDeviations = {
 };
 
 bool deviates(const std::string& key) { return kDeviations.count(key) != 0; }
-
-CellValue expected_cell(const json& cell) {
-    if (cell.is_null()) return Empty{};
-    if (cell.contains("s")) return cell["s"].get<std::string>();
-    if (cell.contains("e")) return cell["e"].get<std::string>();
-    if (cell.contains("b")) return cell["b"].get<bool>();
-    if (cell.contains("i")) return cell["i"].get<std::int64_t>();
-    if (cell.contains("f")) {
-        // An integral number is a whole number in our tables, however the
-        // file wrote it ("1.0", "1E3").
-        const double v = cell["f"].get<double>();
-        if (v == std::floor(v) && std::fabs(v) < 9007199254740992.0) return static_cast<std::int64_t>(v);
-        return v;
-    }
-    if (cell.contains("d")) {
-        DateTime dt;
-        EXPECT_TRUE(parse_iso_datetime(cell["d"].get<std::string>(), dt)) << cell.dump();
-        return dt;
-    }
-    ADD_FAILURE() << "unknown cell in reading: " << cell.dump();
-    return Empty{};
-}
-
-bool same_value(const CellValue& a, const CellValue& b) {
-    if (a.index() != b.index()) return false;
-    if (const auto* da = std::get_if<DateTime>(&a)) {
-        // The reference writes whole seconds.
-        return std::fabs(da->days - std::get<DateTime>(b).days) * 86400.0 < 1.0;
-    }
-    return a == b;
-}
-
-// The reference grid without the trailing rows and columns that hold no value
-// (it spans every cell that has a style).
-std::vector<std::vector<CellValue>> expected_grid(const json& rows) {
-    std::vector<std::vector<CellValue>> grid;
-    std::size_t width = 0;
-    for (const auto& row : rows) {
-        std::vector<CellValue> cells;
-        for (const auto& cell : row) cells.push_back(expected_cell(cell));
-        while (!cells.empty() && std::holds_alternative<Empty>(cells.back())) cells.pop_back();
-        width = std::max(width, cells.size());
-        grid.push_back(std::move(cells));
-    }
-    while (!grid.empty() && grid.back().empty()) grid.pop_back();
-    for (auto& row : grid) row.resize(width);
-    return grid;
-}
-
-void compare_sheet(const fs::path& file, const json& sheet) {
-    const std::string where = file.filename().string() + "/" + sheet["name"].get<std::string>() + "!";
-    const std::string name = sheet["name"].get<std::string>();
-    SCOPED_TRACE("sheet \"" + name + "\"");
-    SheetTable table;
-    try {
-        table = read_sheet(file.string(), name);
-    } catch (const Failure& e) {
-        ADD_FAILURE() << "read failed: " << e.what();
-        return;
-    }
-    const auto grid = expected_grid(sheet["rows"]);
-    if (grid.empty()) {
-        EXPECT_EQ(table.column_count(), 0u);
-        EXPECT_EQ(table.row_count(), 0u);
-        return;
-    }
-    const std::size_t width = grid[0].size();
-    ASSERT_EQ(table.column_count(), width);
-    ASSERT_EQ(table.row_count(), grid.size() - 1);
-    const auto labels = header_labels(grid[0]);
-    for (std::size_t c = 0; c < width; ++c) {
-        if (!deviates(where + column_letters(c) + "1")) {
-            EXPECT_EQ(table.label(c), labels[c]) << "label " << c;
-        }
-    }
-    for (std::size_t r = 1; r < grid.size(); ++r) {
-        for (std::size_t c = 0; c < width; ++c) {
-            if (deviates(where + column_letters(c) + std::to_string(r + 1))) continue;
-            const CellValue got = table.value(r - 1, c);
-            EXPECT_TRUE(same_value(got, grid[r][c]))
-                << column_letters(c) << r + 1 << ": got " << describe(got) << ", reference " << describe(grid[r][c]);
-        }
-    }
-}
 
 std::vector<fs::path> corpus_files() {
     std::vector<fs::path> files;
@@ -167,7 +82,7 @@ TEST(XlsxCorpus, EveryWorkbookAgreesWithItsReferenceReading) {
         }
         EXPECT_EQ(names, expected_names);
         for (const auto& sheet : reading["sheets"]) {
-            compare_sheet(file, sheet);
+            testing::expect_sheet_as_read(file, sheet["name"].get<std::string>(), sheet["rows"], deviates);
         }
     }
 }
