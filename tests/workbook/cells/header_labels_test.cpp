@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <set>
 
 #include "workbook/cells/cell_text.hpp"
@@ -44,6 +45,27 @@ TEST(HeaderLabels, EveryLabelIsUnique) {
     const auto labels = header_labels(header);
     std::set<std::string> unique(labels.begin(), labels.end());
     EXPECT_EQ(unique.size(), labels.size());
+}
+
+// A header row of a whole sheet's width of equal cells (a writer that
+// numbered nothing) is labelled as the rule says, in about the time of
+// reading it: the next free suffix of a repeated label is not searched from
+// 2 again for every repeat. A literal "1 (5)" early on is skipped by the
+// repeats that reach it.
+TEST(HeaderLabels, ThousandsOfEqualLabelsTakeLinearTime) {
+    std::vector<CellValue> header(16384, std::string("1"));
+    header[3] = std::string("1 (5)");
+    const std::clock_t start = std::clock();
+    const auto labels = header_labels(header);
+    const double cpu_ms = 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    ASSERT_EQ(labels.size(), header.size());
+    EXPECT_EQ(labels[0], "1");
+    EXPECT_EQ(labels[1], "1 (2)");
+    EXPECT_EQ(labels[2], "1 (3)");
+    EXPECT_EQ(labels[3], "1 (5)");
+    EXPECT_EQ(labels[4], "1 (4)");
+    for (std::size_t i = 5; i < labels.size(); ++i) ASSERT_EQ(labels[i], "1 (" + std::to_string(i + 1) + ")") << i;
+    EXPECT_LT(cpu_ms, 50.0);
 }
 
 }  // namespace
