@@ -15,7 +15,7 @@ bool is_rare_control(std::uint32_t c) { return c < 0x20 && !is_text_control(c); 
 // Text holds no NUL, and other control characters only now and then (a
 // vertical tab for a line break inside a cell, a stray 0x1A or 0x16 from an
 // old export); binary data has one byte in ten below 0x20, NULs among them.
-bool controls_are_rare(std::size_t controls, std::size_t size) { return controls <= 2 + size / 16; }
+bool controls_are_rare(std::size_t controls, std::size_t size) { return controls <= 1 + size / 16; }
 
 // The five bytes that Windows-1252 leaves without a character: text written
 // in that code page never holds them.
