@@ -451,11 +451,9 @@ TEST(OdsReader, TheFastPathReadsLibreOfficeCellsAsTheGeneralPathDoes) {
     const std::string content = ods_content(ods_table("S", rows));
     const auto read = [&](bool fast, std::size_t chunk, std::size_t* fast_cells) {
         ChunkedSource source(content, chunk);
-        SheetTable table;
-        std::vector<CellValue> header;
-        EXPECT_TRUE(read_ods_sheet_cells(source, "content.xml", "S", OdsReadOptions{kMaxTableCells, fast, fast_cells},
-                                         table, header));
-        return std::make_pair(std::move(table), header);
+        TableFiller filler("S", kMaxTableCells);
+        EXPECT_TRUE(read_ods_sheet_cells(source, "content.xml", OdsReadOptions{fast, fast_cells}, filler));
+        return std::make_pair(SheetTable(filler.table()), filler.header());
     };
     const auto general = read(false, std::size_t{1} << 20, nullptr);
     ASSERT_EQ(general.second.size(), 14u);
