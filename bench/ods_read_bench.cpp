@@ -15,40 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.hpp"
 #include "floor.hpp"
 #include "workbook/workbook_reader.hpp"
 
 namespace {
-
-double cpu_seconds() {
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-           static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-struct Timed {
-    double wall = 0, cpu = 0;
-};
-
-// Times `step` `runs` times, medians of wall and CPU time.
-template <class Step>
-Timed timed(int runs, Step&& step) {
-    std::vector<double> wall, cpu;
-    for (int i = 0; i < runs; ++i) {
-        const double c0 = cpu_seconds();
-        const auto t0 = std::chrono::steady_clock::now();
-        step();
-        wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-        cpu.push_back(cpu_seconds() - c0);
-    }
-    return {median(wall), median(cpu)};
-}
 
 }  // namespace
 
@@ -62,13 +33,13 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::string(argv[3]) == "--runs") runs = std::max(1, std::atoi(argv[4]));
     try {
         brelvo::bench::FloorScan scan;
-        const Timed floor = timed(runs, [&] { scan = brelvo::bench::inflate_and_scan(ods, "content.xml"); });
+        const brelvo::bench::Timed floor = brelvo::bench::timed(runs, [&] { scan = brelvo::bench::inflate_and_scan(ods, "content.xml"); });
         // What a browse does: list the sheets, then read the first one.
         brelvo::SheetTable a, b;
-        const Timed list = timed(runs, [&] { brelvo::list_sheets(ods); });
+        const brelvo::bench::Timed list = brelvo::bench::timed(runs, [&] { brelvo::list_sheets(ods); });
         const std::string first = brelvo::list_sheets(ods).at(0);
-        const Timed read = timed(runs, [&] { a = brelvo::read_sheet(ods, first); });
-        const Timed xlsx_read = timed(runs, [&] { b = brelvo::read_sheet(xlsx, brelvo::list_sheets(xlsx).at(0)); });
+        const brelvo::bench::Timed read = brelvo::bench::timed(runs, [&] { a = brelvo::read_sheet(ods, first); });
+        const brelvo::bench::Timed xlsx_read = brelvo::bench::timed(runs, [&] { b = brelvo::read_sheet(xlsx, brelvo::list_sheets(xlsx).at(0)); });
         std::size_t differing = 0;
         const bool same_shape = a.row_count() == b.row_count() && a.column_count() == b.column_count();
         if (same_shape)

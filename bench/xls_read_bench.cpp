@@ -13,42 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.hpp"
 #include "workbook/workbook_reader.hpp"
 
 namespace {
-
-double cpu_seconds() {
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-           static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-struct Timed {
-    double wall = 0, cpu = 0;
-    brelvo::SheetTable table;
-};
-
-Timed read_first_sheet(const std::string& path, int runs) {
-    std::vector<double> wall, cpu;
-    Timed out;
-    for (int i = 0; i < runs; ++i) {
-        const double c0 = cpu_seconds();
-        const auto t0 = std::chrono::steady_clock::now();
-        brelvo::SheetTable table = brelvo::read_sheet(path, brelvo::list_sheets(path).at(0));
-        wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-        cpu.push_back(cpu_seconds() - c0);
-        out.table = std::move(table);
-    }
-    out.wall = median(wall);
-    out.cpu = median(cpu);
-    return out;
-}
 
 }  // namespace
 
@@ -60,8 +28,8 @@ int main(int argc, char** argv) {
     int runs = 5;
     if (argc == 5 && std::string(argv[3]) == "--runs") runs = std::max(1, std::atoi(argv[4]));
     try {
-        const Timed xls = read_first_sheet(argv[1], runs);
-        const Timed xlsx = read_first_sheet(argv[2], runs);
+        const brelvo::bench::TimedRead xls = brelvo::bench::read_first_sheet(argv[1], runs);
+        const brelvo::bench::TimedRead xlsx = brelvo::bench::read_first_sheet(argv[2], runs);
         std::size_t differing = 0;
         const auto& a = xls.table;
         const auto& b = xlsx.table;
@@ -69,7 +37,7 @@ int main(int argc, char** argv) {
         if (same_shape)
             for (std::size_t r = 0; r < a.row_count(); ++r)
                 for (std::size_t c = 0; c < a.column_count(); ++c) differing += !(a.value(r, c) == b.value(r, c));
-        std::printf("xls_read %.3f %.3f\nxlsx_read %.3f %.3f\n", xls.wall, xls.cpu, xlsx.wall, xlsx.cpu);
+        std::printf("xls_read %.3f %.3f\nxlsx_read %.3f %.3f\n", xls.time.wall, xls.time.cpu, xlsx.time.wall, xlsx.time.cpu);
         std::printf("rows %zu columns %zu table_mb %.1f xlsx_table_mb %.1f same_shape %d differing_cells %zu\n",
                     a.row_count(), a.column_count(), static_cast<double>(a.memory_bytes()) / 1e6,
                     static_cast<double>(b.memory_bytes()) / 1e6, same_shape ? 1 : 0, differing);

@@ -20,42 +20,10 @@
 #include <vector>
 
 #include "support/crafted_xlsb.hpp"
+#include "bench_timing.hpp"
 #include "workbook/workbook_reader.hpp"
 
 namespace {
-
-double cpu_seconds() {
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-           static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-struct Timed {
-    double wall = 0, cpu = 0;
-    brelvo::SheetTable table;
-};
-
-Timed read_first_sheet(const std::string& path, int runs) {
-    std::vector<double> wall, cpu;
-    Timed out;
-    for (int i = 0; i < runs; ++i) {
-        const double c0 = cpu_seconds();
-        const auto t0 = std::chrono::steady_clock::now();
-        brelvo::SheetTable table = brelvo::read_sheet(path, brelvo::list_sheets(path).at(0));
-        wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-        cpu.push_back(cpu_seconds() - c0);
-        out.table = std::move(table);
-    }
-    out.wall = median(wall);
-    out.cpu = median(cpu);
-    return out;
-}
 
 // The table as rows of values, its labels as the header row.
 void write_xlsb(const brelvo::SheetTable& table, const std::string& name, const std::string& path) {
@@ -88,8 +56,8 @@ int main(int argc, char** argv) {
             const std::string name = brelvo::list_sheets(xlsx_path).at(0);
             write_xlsb(brelvo::read_sheet(xlsx_path, name), name, xlsb_path);
         }
-        const Timed xlsb = read_first_sheet(xlsb_path, runs);
-        const Timed xlsx = read_first_sheet(xlsx_path, runs);
+        const brelvo::bench::TimedRead xlsb = brelvo::bench::read_first_sheet(xlsb_path, runs);
+        const brelvo::bench::TimedRead xlsx = brelvo::bench::read_first_sheet(xlsx_path, runs);
         std::size_t differing = 0;
         const auto& a = xlsb.table;
         const auto& b = xlsx.table;
@@ -98,7 +66,7 @@ int main(int argc, char** argv) {
         if (same_shape)
             for (std::size_t r = 0; r < a.row_count(); ++r)
                 for (std::size_t c = 0; c < a.column_count(); ++c) differing += !(a.value(r, c) == b.value(r, c));
-        std::printf("xlsb_read %.3f %.3f\nxlsx_read %.3f %.3f\n", xlsb.wall, xlsb.cpu, xlsx.wall, xlsx.cpu);
+        std::printf("xlsb_read %.3f %.3f\nxlsx_read %.3f %.3f\n", xlsb.time.wall, xlsb.time.cpu, xlsx.time.wall, xlsx.time.cpu);
         std::printf("rows %zu columns %zu xlsb_mb %.1f xlsx_mb %.1f table_mb %.1f same_shape %d differing_cells %zu\n",
                     a.row_count(), a.column_count(), static_cast<double>(std::filesystem::file_size(xlsb_path)) / 1e6,
                     static_cast<double>(std::filesystem::file_size(xlsx_path)) / 1e6,
