@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "support/failure_of.hpp"
 #include "support/crafted_ods.hpp"
 #include "support/scratch_dir.hpp"
 #include "workbook/cells/cell_text.hpp"
@@ -28,15 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace testing;
-
-std::string failure_of(const std::function<void()>& read) {
-    try {
-        read();
-    } catch (const WorkbookError& e) {
-        return e.what();
-    }
-    return "";
-}
 
 // Reads the sheet through the fast path and the general one, which must
 // give the same table or the same refusal.

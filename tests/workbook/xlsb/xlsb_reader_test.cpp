@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "support/failure_of.hpp"
 #include "support/crafted_xls.hpp"
 #include "support/crafted_xlsb.hpp"
 #include "support/scratch_dir.hpp"
@@ -25,15 +26,6 @@ namespace {
 using namespace testing;
 using biff12::Body;
 using biff12::record;
-
-std::string failure_of(const std::function<void()>& read) {
-    try {
-        read();
-    } catch (const WorkbookError& e) {
-        return e.what();
-    }
-    return "";
-}
 
 // Every sheet of the workbook in `bytes`, listed and read as the window does.
 void read_all(const std::string& bytes) {
