@@ -55,14 +55,16 @@ Timed timed(int runs, Step&& step) {
 
 /// A sheet read as the window reads it, timed, with the table of the last run.
 struct TimedRead {
-    Timed time;
+    double wall = 0, cpu = 0;
     SheetTable table;
 };
 
 /// Lists the sheets of `path` and reads the first, `runs` times.
 inline TimedRead read_first_sheet(const std::string& path, int runs) {
     TimedRead out;
-    out.time = timed(runs, [&] { out.table = read_sheet(path, list_sheets(path).at(0)); });
+    const Timed t = timed(runs, [&] { out.table = read_sheet(path, list_sheets(path).at(0)); });
+    out.wall = t.wall;
+    out.cpu = t.cpu;
     return out;
 }
 

@@ -1,6 +1,7 @@
 // The .ods phase: the same table read from its OpenDocument file and from
 // its .xlsx twin by the program's own reader, against the floor of
-// inflating the .ods content part and looking at each of its bytes once:
+// inflating the .ods content part with ISA-L, checking it and looking at
+// each of its bytes once (and the former libzip + zlib figure beside it):
 // medians of wall and CPU time, the table's memory, and how many cells of
 // the two readings differ.
 //
@@ -21,6 +22,9 @@
 
 namespace {
 
+using brelvo::bench::timed;
+using brelvo::bench::Timed;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -33,19 +37,22 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::string(argv[3]) == "--runs") runs = std::max(1, std::atoi(argv[4]));
     try {
         brelvo::bench::FloorScan scan;
-        const brelvo::bench::Timed floor = brelvo::bench::timed(runs, [&] { scan = brelvo::bench::inflate_and_scan(ods, "content.xml"); });
+        const auto parts = brelvo::bench::load_deflated(ods, {"content.xml"});
+        const Timed floor = timed(runs, [&] { scan = brelvo::bench::isal_inflate_check(parts, true); });
+        const Timed zlib = timed(runs, [&] { brelvo::bench::zlib_inflate_and_scan(ods, "content.xml"); });
         // What a browse does: list the sheets, then read the first one.
         brelvo::SheetTable a, b;
-        const brelvo::bench::Timed list = brelvo::bench::timed(runs, [&] { brelvo::list_sheets(ods); });
+        const Timed list = timed(runs, [&] { brelvo::list_sheets(ods); });
         const std::string first = brelvo::list_sheets(ods).at(0);
-        const brelvo::bench::Timed read = brelvo::bench::timed(runs, [&] { a = brelvo::read_sheet(ods, first); });
-        const brelvo::bench::Timed xlsx_read = brelvo::bench::timed(runs, [&] { b = brelvo::read_sheet(xlsx, brelvo::list_sheets(xlsx).at(0)); });
+        const Timed read = timed(runs, [&] { a = brelvo::read_sheet(ods, first); });
+        const Timed xlsx_read = timed(runs, [&] { b = brelvo::read_sheet(xlsx, brelvo::list_sheets(xlsx).at(0)); });
         std::size_t differing = 0;
         const bool same_shape = a.row_count() == b.row_count() && a.column_count() == b.column_count();
         if (same_shape)
             for (std::size_t r = 0; r < a.row_count(); ++r)
                 for (std::size_t c = 0; c < a.column_count(); ++c) differing += !(a.value(r, c) == b.value(r, c));
         std::printf("content_xml_mb %.1f\n", static_cast<double>(scan.xml_bytes) / 1e6);
+        std::printf("zlib_figure %.3f %.3f\n", zlib.wall, zlib.cpu);
         std::printf("floor %.3f %.3f\nods_list %.3f %.3f\nods_read %.3f %.3f\nxlsx_read %.3f %.3f\n", floor.wall,
                     floor.cpu, list.wall, list.cpu, read.wall, read.cpu, xlsx_read.wall, xlsx_read.cpu);
         std::printf("rows %zu columns %zu table_mb %.1f same_shape %d differing_cells %zu\n", a.row_count(),
