@@ -18,6 +18,11 @@ inline std::string sheet_not_found_message(const std::string& sheet_name) {
     return "Foglio \"" + sheet_name + "\" non trovato nel file.";
 }
 
+/// The Italian message for a file that exists but cannot be read.
+inline std::string unreadable_file_message(const std::string& path) {
+    return "Impossibile leggere il file \"" + path + "\".";
+}
+
 /// The Italian message for a file without a byte of content (or with only
 /// the byte-order mark of a text).
 inline std::string empty_file_message() { return "Il file è vuoto: non è una cartella di lavoro Excel."; }

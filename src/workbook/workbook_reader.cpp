@@ -15,7 +15,6 @@
 #include "workbook/package/zip_package.hpp"
 #include "workbook/platform/native_path.hpp"
 #include "workbook/read_messages.hpp"
-#include "workbook/xls/xls_messages.hpp"
 #include "workbook/xls/xls_reader.hpp"
 #include "workbook/xlsb/xlsb_reader.hpp"
 #include "workbook/xlsx/xlsx_reader.hpp"
@@ -23,7 +22,7 @@
 namespace brelvo {
 namespace {
 
-enum class Format { Package, CompoundFile, DelimitedText };
+enum class Format { Package, CompoundFile, BiffStream, DelimitedText };
 
 // The first bytes the format is told from: enough for a text's encoding
 // and for binary data to show itself.
@@ -45,16 +44,22 @@ bool is_compound(const unsigned char* p, std::size_t got) {
     return ole2::has_signature(p, got);
 }
 
-// Excel 2.1 to 4.0 wrote their BIFF2-4 records straight into the file,
-// with no compound file around them: such a file starts with the BOF record
-// of its version (a 4 to 16 byte record).
-void refuse_if_old_biff(const unsigned char* magic, std::size_t got) {
-    if (got < 4 || magic[0] != 0x09 || ole2::u16(magic + 2) < 4 || ole2::u16(magic + 2) > 16) return;
+// A workbook stream with no compound file around it: Excel 2.1 to 4.0 wrote
+// their BIFF2-4 records straight into the file, and some programs write
+// BIFF5 and BIFF8 streams so. Such a file starts with a BOF record (4 to 20
+// bytes); a BIFF5/8 one says it begins the globals or a worksheet.
+bool is_biff_stream(const unsigned char* magic, std::size_t got) {
+    if (got < 4 || magic[0] != 0x09 || ole2::u16(magic + 2) < 4 || ole2::u16(magic + 2) > 20) return false;
     switch (magic[1]) {
-        case 0x00: throw WorkbookError(old_xls_version_message(2, "2.1"));
-        case 0x02: throw WorkbookError(old_xls_version_message(3, "3.0"));
-        case 0x04: throw WorkbookError(old_xls_version_message(4, "4.0"));
-        default: return;
+        case 0x00:
+        case 0x02:
+        case 0x04: return ole2::u16(magic + 2) <= 16;
+        case 0x08: {
+            if (got < 8) return false;
+            const std::uint16_t type = ole2::u16(magic + 6);
+            return type == 0x0005 || type == 0x0010;
+        }
+        default: return false;
     }
 }
 
@@ -72,7 +77,7 @@ Format detect_format(const std::string& path) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         if (errno == EACCES) throw WorkbookError("Impossibile leggere il file \"" + path + "\": accesso negato.");
-        throw WorkbookError("Impossibile leggere il file \"" + path + "\".");
+        throw WorkbookError(unreadable_file_message(path));
     }
     unsigned char magic[kProbeBytes] = {};
     in.read(reinterpret_cast<char*>(magic), sizeof magic);
@@ -80,7 +85,7 @@ Format detect_format(const std::string& path) {
     if (got == 0) throw WorkbookError(empty_file_message());
     if (is_zip(magic, got)) return Format::Package;
     if (is_compound(magic, got)) return Format::CompoundFile;
-    refuse_if_old_biff(magic, got);
+    if (is_biff_stream(magic, got)) return Format::BiffStream;
     if (looks_like_text(magic, got, got < sizeof magic)) return Format::DelimitedText;
     // "PK" with any other continuation: a damaged package, which says so.
     if (got >= 2 && magic[0] == 'P' && magic[1] == 'K') return Format::Package;
@@ -102,6 +107,7 @@ CompoundFile load_unless_encrypted(const std::string& path) {
 std::vector<std::string> list_sheets(const std::string& path) {
     switch (detect_format(path)) {
         case Format::CompoundFile: return list_xls_sheets(load_unless_encrypted(path));
+        case Format::BiffStream: return list_biff_file_sheets(path);
         case Format::DelimitedText: return list_delimited_text_sheets(path);
         case Format::Package: break;
     }
@@ -114,6 +120,7 @@ std::vector<std::string> list_sheets(const std::string& path) {
 SheetTable read_sheet(const std::string& path, const std::string& sheet_name) {
     switch (detect_format(path)) {
         case Format::CompoundFile: return read_xls_sheet(load_unless_encrypted(path), sheet_name);
+        case Format::BiffStream: return read_biff_file_sheet(path, sheet_name);
         case Format::DelimitedText: return read_delimited_text_sheet(path, sheet_name);
         case Format::Package: break;
     }

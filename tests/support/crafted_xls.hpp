@@ -173,6 +173,22 @@ inline std::string compound_file(std::string_view name, std::string stream) {
     return compound_file_of(1, {{std::string(name), std::move(stream)}});
 }
 
+/// One substream of an Excel 2.1-4.0 file: the BOF of `version` (2, 3 or
+/// 4) for a substream of `type` (0x10 worksheet, 0x20 chart, 0x100 an Excel
+/// 4.0 workbook's own records), the records, EOF.
+inline std::string old_biff_substream(int version, std::uint16_t type, const std::string& records) {
+    const std::uint16_t id = version == 2 ? 0x0009 : version == 3 ? 0x0209 : 0x0409;
+    const std::string body = version == 2 ? le16(2) + le16(type) : le16(0) + le16(type) + le16(0);
+    return biff_record(id, body) + records + biff_record(0x000A, "");
+}
+
+/// The first fields of a BIFF2 cell: row, column and its three attribute
+/// bytes, which hold its XF index (63: the IXFE record before it says) and
+/// its format index.
+inline std::string biff2_cell_head(std::uint16_t row, std::uint16_t col, std::uint8_t xf = 0, std::uint8_t format = 0) {
+    return le16(row) + le16(col) + std::string{static_cast<char>(xf), static_cast<char>(format), '\0'};
+}
+
 /// An Excel 97 (BIFF8) workbook file of the given globals and sheets.
 inline std::string crafted_xls(const std::string& globals, const std::vector<CraftedXlsSheet>& sheets) {
     return compound_file("Workbook", workbook_stream(globals, sheets, 8));

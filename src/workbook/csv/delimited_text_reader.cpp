@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -12,6 +11,7 @@
 #include "workbook/csv/separator_choice.hpp"
 #include "workbook/csv/text_encoding.hpp"
 #include "workbook/failure.hpp"
+#include "workbook/file_sheet_name.hpp"
 #include "workbook/read_messages.hpp"
 
 namespace brelvo {
@@ -175,16 +175,7 @@ void TextReading::start(bool whole) {
 
 }  // namespace
 
-std::string delimited_text_sheet_name(const std::string& path) {
-    const std::filesystem::path p(path);
-    auto trimmed = [](std::string s) {
-        const std::size_t first = s.find_first_not_of(" \t");
-        if (first == std::string::npos) return std::string();
-        return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-    };
-    std::string name = trimmed(p.stem().string());
-    return name.empty() ? trimmed(p.filename().string()) : name;
-}
+std::string delimited_text_sheet_name(const std::string& path) { return file_sheet_name(path); }
 
 std::vector<std::string> list_delimited_text_sheets(const std::string& path) {
     return {delimited_text_sheet_name(path)};

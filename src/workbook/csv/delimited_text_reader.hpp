@@ -24,10 +24,7 @@
 
 namespace brelvo {
 
-/// The name of the one sheet of the text file at `path`: the file's name
-/// without its folders and its extension (what Excel shows), without
-/// leading and trailing spaces, since the form trims a sheet's name before
-/// reading it.
+/// The name of the one sheet of the text file at `path` (file_sheet_name.hpp).
 std::string delimited_text_sheet_name(const std::string& path);
 
 /// The one sheet name of the text file at `path`.

@@ -12,8 +12,10 @@ namespace {
 
 [[noreturn]] void damaged() { throw WorkbookError(kDamagedXlsMessage); }
 
-// The version the first BOF record declares; refuses what is not BIFF5 or 8.
-int biff_version(const Record& bof) {
+// The version the first BOF record declares; refuses what is not BIFF5 or
+// 8. Whether the stream is a whole workbook or one worksheet alone goes
+// into `g`.
+int biff_version(const Record& bof, Globals& g) {
     switch (bof.id) {
         case kBofBiff2: throw WorkbookError(old_xls_version_message(2, "2.1"));
         case kBofBiff3: throw WorkbookError(old_xls_version_message(3, "3.0"));
@@ -21,7 +23,10 @@ int biff_version(const Record& bof) {
         case kBof: break;
         default: damaged();
     }
-    if (bof.len < 4 || u16(bof.data + 2) != kGlobalsSubstream) damaged();
+    if (bof.len < 4) damaged();
+    const std::uint16_t type = u16(bof.data + 2);
+    if (type != kGlobalsSubstream && type != kWorksheetSubstream) damaged();
+    g.worksheet_alone = type == kWorksheetSubstream;
     // Excel 97 and later write 0x0600; Excel 5 and 95 write 0x0500.
     return u16(bof.data) >= 0x0600 ? 8 : 5;
 }
@@ -97,7 +102,7 @@ Globals read_globals(std::span<const unsigned char> stream, bool with_strings) {
     RecordReader records(stream, 0);
     Record r;
     if (!records.next(r)) damaged();
-    g.biff = biff_version(r);
+    g.biff = biff_version(r, g);
     g.code_page = std::make_unique<CodePageText>();
     std::map<std::uint16_t, bool> code_is_date;
     std::vector<std::uint16_t> xf_formats;
@@ -144,7 +149,8 @@ Globals read_globals(std::span<const unsigned char> stream, bool with_strings) {
         }
     }
     if (records.truncated()) damaged();
-    mend_sheet_offsets(stream, records.position(), g.worksheets, sheet_positions);
+    if (g.worksheet_alone) g.worksheets = {{std::string(), 0}};
+    else mend_sheet_offsets(stream, records.position(), g.worksheets, sheet_positions);
     // A format the file spells out is what its code says, whatever its id:
     // the ids 27-36 and 50-58 are dates only in Excel's East Asian
     // versions, and other writers use them for numbers. An id the file

@@ -1,6 +1,7 @@
 #pragma once
 // The workbook globals of a BIFF5 or BIFF8 workbook stream: the records
-// from its first BOF to the matching EOF, which say what the sheets are,
+// from its first BOF to the matching EOF (a worksheet's own, when the
+// stream is that worksheet alone), which say what the sheets are,
 // where their cells start, which styles show dates, the date system, the
 // code page of byte strings and the shared strings.
 
@@ -38,6 +39,10 @@ private:
 
 struct Globals {
     int biff = 8;  ///< 8 (Excel 97 and later) or 5 (Excel 5 and 95)
+    /// The stream is one worksheet with no workbook around it (written by
+    /// some programs as an Excel 5 file): its styles are among its cells,
+    /// and its one entry in `worksheets` has no name, its file names it.
+    bool worksheet_alone = false;
     std::vector<SheetEntry> worksheets;  ///< in workbook order; charts, macros and modules left out
     SharedStrings shared;
     std::vector<bool> xf_is_date;  ///< per XF index: its number format shows a date or time

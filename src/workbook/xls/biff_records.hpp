@@ -49,6 +49,7 @@ inline constexpr std::uint16_t kBofBiff4 = 0x0409;
 
 // The BOF record's substream types.
 inline constexpr std::uint16_t kGlobalsSubstream = 0x0005;
+inline constexpr std::uint16_t kWorksheetSubstream = 0x0010;
 
 // BOUNDSHEET's sheet type of a worksheet (the others are macro sheets, charts, modules).
 inline constexpr std::uint8_t kWorksheetType = 0x00;

@@ -1,11 +1,17 @@
 #include "workbook/xls/xls_reader.hpp"
 
+#include <fstream>
+#include <span>
+
 #include "workbook/cells/sheet_limits.hpp"
 #include "workbook/failure.hpp"
+#include "workbook/file_sheet_name.hpp"
+#include "workbook/platform/native_path.hpp"
 #include "workbook/read_messages.hpp"
 #include "workbook/xls/biff_globals.hpp"
 #include "workbook/xls/biff_sheet.hpp"
 #include "workbook/xls/biff_stream.hpp"
+#include "workbook/xls/old_biff.hpp"
 
 namespace brelvo {
 
@@ -21,21 +27,25 @@ SheetTable read_xls_sheet(const std::string& path, const std::string& sheet_name
     return read_xls_sheet(file, sheet_name);
 }
 
-std::vector<std::string> list_xls_sheets(const CompoundFile& file) {
-    const std::vector<unsigned char> stream = read_biff_stream(file);
+namespace {
+
+// The names of the worksheets of a BIFF5/8 workbook stream; a worksheet
+// stored alone is named `alone_name`.
+std::vector<std::string> list_stream_sheets(std::span<const unsigned char> stream, const std::string& alone_name) {
     biff::Globals globals = biff::read_globals(stream, false);
+    if (globals.worksheet_alone) return {alone_name};
     std::vector<std::string> names;
     names.reserve(globals.worksheets.size());
     for (auto& sheet : globals.worksheets) names.push_back(std::move(sheet.name));
     return names;
 }
 
-SheetTable read_xls_sheet(const CompoundFile& file, const std::string& sheet_name) {
-    const std::vector<unsigned char> stream = read_biff_stream(file);
+SheetTable read_stream_sheet(std::span<const unsigned char> stream, const std::string& sheet_name,
+                             const std::string& alone_name) {
     const biff::Globals globals = biff::read_globals(stream, true);
     const biff::SheetEntry* sheet = nullptr;
     for (const auto& s : globals.worksheets) {
-        if (s.name == sheet_name) {
+        if ((globals.worksheet_alone ? alone_name : s.name) == sheet_name) {
             sheet = &s;
             break;
         }
@@ -44,6 +54,39 @@ SheetTable read_xls_sheet(const CompoundFile& file, const std::string& sheet_nam
     TableFiller filler(sheet_name, kMaxTableCells);
     biff::read_sheet_cells(stream, globals, *sheet, filler);
     return filler.finish();
+}
+
+std::vector<unsigned char> read_whole_file(const std::string& path) {
+    std::ifstream in(native_path(path), std::ios::binary | std::ios::ate);
+    if (!in) throw WorkbookError(unreadable_file_message(path));
+    const auto size = static_cast<std::streamoff>(in.tellg());
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), size);
+    if (!in) throw WorkbookError(unreadable_file_message(path));
+    return bytes;
+}
+
+}  // namespace
+
+std::vector<std::string> list_xls_sheets(const CompoundFile& file) {
+    return list_stream_sheets(read_biff_stream(file), kUnnamedWorksheet);
+}
+
+SheetTable read_xls_sheet(const CompoundFile& file, const std::string& sheet_name) {
+    return read_stream_sheet(read_biff_stream(file), sheet_name, kUnnamedWorksheet);
+}
+
+std::vector<std::string> list_biff_file_sheets(const std::string& path) {
+    const std::vector<unsigned char> stream = read_whole_file(path);
+    if (biff::is_old_biff(stream)) return biff::list_old_biff_sheets(stream, file_sheet_name(path));
+    return list_stream_sheets(stream, file_sheet_name(path));
+}
+
+SheetTable read_biff_file_sheet(const std::string& path, const std::string& sheet_name) {
+    const std::vector<unsigned char> stream = read_whole_file(path);
+    if (biff::is_old_biff(stream)) return biff::read_old_biff_sheet(stream, sheet_name, file_sheet_name(path));
+    return read_stream_sheet(stream, sheet_name, file_sheet_name(path));
 }
 
 }  // namespace brelvo

@@ -1,9 +1,10 @@
 #pragma once
 // Reading workbooks in the binary .xls format: BIFF8 (Excel 97 and later)
-// and BIFF5 (Excel 5 and 95) workbook streams in an OLE2 compound file,
-// read in this process. Every length, count, row and column is checked
-// against its record and the sheet's limits before use, so a damaged or
-// hostile file is refused with a message and never read outside its bytes.
+// and BIFF5 (Excel 5 and 95) workbook streams, in an OLE2 compound file or
+// on their own, and the files of Excel 2.1 to 4.0 (old_biff.hpp), read in
+// this process. Every length, count, row and column is checked against its
+// record and the sheet's limits before use, so a damaged or hostile file is
+// refused with a message and never read outside its bytes.
 
 #include <string>
 #include <vector>
@@ -27,5 +28,16 @@ SheetTable read_xls_sheet(const std::string& path, const std::string& sheet_name
 /// it once for both its own check and the reading).
 std::vector<std::string> list_xls_sheets(const CompoundFile& file);
 SheetTable read_xls_sheet(const CompoundFile& file, const std::string& sheet_name);
+
+/// The name a worksheet stored alone in a compound file goes by, as it has
+/// no name of its own there.
+inline constexpr const char* kUnnamedWorksheet = "Foglio1";
+
+/// The same two on a file that is a workbook stream with no compound file
+/// around it, as some programs write an .xls and as Excel 2.1 to 4.0 wrote
+/// every file: its own sheets, or, for a worksheet stored alone, one sheet
+/// named after the file (file_sheet_name.hpp).
+std::vector<std::string> list_biff_file_sheets(const std::string& path);
+SheetTable read_biff_file_sheet(const std::string& path, const std::string& sheet_name);
 
 }  // namespace brelvo

@@ -318,6 +318,131 @@ TEST_F(XlsReader, DeclaredDimensionsAreOnlyABoundedHint) {
     EXPECT_LT(t.memory_bytes(), std::size_t{4} << 20);
 }
 
+// A workbook stream with no compound file around it, as some programs
+// write an .xls, reads as it would inside one: a whole BIFF8 or BIFF5
+// workbook lists its sheets; a worksheet stored alone (its BOF says
+// worksheet) is one sheet named after the file, its styles among its cells.
+TEST_F(XlsReader, AWorkbookStreamWithoutItsContainerIsRead) {
+    const std::string cells = biff_record(0x0204, cell_head(0, 0) + biff8_string("Codice")) +
+                              biff_record(0x0203, cell_head(1, 0, 1) + le_double(45322.0));
+    const std::string biff8 = write("nudo.xls", workbook_stream(styles(), {{biff8_sheet_name("Dati"), cells}}));
+    EXPECT_EQ(list_sheets(biff8), std::vector<std::string>{"Dati"});
+    const SheetTable t = read_sheet(biff8, "Dati");
+    EXPECT_EQ(t.labels(), std::vector<std::string>{"Codice"});
+    EXPECT_EQ(t.value(0, 0), CellValue(from_civil(2024, 1, 31)));
+
+    auto byte_string = [](const std::string& s) { return le16(static_cast<std::uint16_t>(s.size())) + s; };
+    const std::string biff5 =
+        write("cinque.xls", workbook_stream("", {{std::string(1, '\x04') + "Fogl", biff_record(0x0204, cell_head(0, 0) + byte_string("K"))}}, 5));
+    EXPECT_EQ(list_sheets(biff5), std::vector<std::string>{"Fogl"});
+    EXPECT_EQ(read_sheet(biff5, "Fogl").labels(), std::vector<std::string>{"K"});
+
+    // One worksheet alone: a BOF of version 0 and type worksheet, a FORMAT
+    // and XF of its own before its cells.
+    const std::string alone = biff_record(0x0809, le16(0) + le16(0x0010) + le16(0)) +
+                              biff_record(0x041E, le16(164) + std::string(1, '\x0A') + "yyyy-mm-dd") +
+                              biff_record(0x00E0, le16(0) + le16(0) + std::string(16, '\0')) +
+                              biff_record(0x00E0, le16(0) + le16(164) + std::string(16, '\0')) +
+                              biff_record(0x0204, cell_head(0, 0) + byte_string("Data")) +
+                              biff_record(0x0203, cell_head(1, 0, 1) + le_double(45322.0)) + biff_record(0x000A, "");
+    const std::string path = write("Intestazione.xls", alone);
+    EXPECT_EQ(list_sheets(path), std::vector<std::string>{"Intestazione"});
+    const SheetTable a = read_sheet(path, "Intestazione");
+    EXPECT_EQ(a.labels(), std::vector<std::string>{"Data"});
+    EXPECT_EQ(a.value(0, 0), CellValue(from_civil(2024, 1, 31)));
+}
+
+std::string byte8(const std::string& s) { return std::string(1, static_cast<char>(s.size())) + s; }
+std::string byte16(const std::string& s) { return le16(static_cast<std::uint16_t>(s.size())) + s; }
+
+// Excel 2.1, 3.0 and 4.0 worksheets, each version's own cell records: a
+// date shows by the format its cell names (BIFF2's attributes, or its XF
+// through IXFE; the XF of BIFF3 and BIFF4 cells), a formula by its cached
+// result (a text in the STRING record after it), texts in the CODEPAGE's
+// code page; a blank cell does not widen the table.
+TEST_F(XlsReader, Excel2To4WorksheetsAreRead) {
+    const std::string text_result("\0\0\0\0\0\0\xFF\xFF", 8);
+    const std::vector<std::string> labels = {"Intero", "Data", "Ora", "Vero", "Errore", "Formula"};
+    auto header = [&](auto label_record) {
+        std::string out;
+        for (std::uint16_t c = 0; c < labels.size(); ++c) out += label_record(c, labels[c]);
+        return out;
+    };
+    const std::string biff2 = old_biff_substream(
+        2, 0x0010,
+        biff_record(0x001E, byte8("General")) + biff_record(0x001E, byte8("0.00")) +
+            biff_record(0x001E, byte8("d/m/yyyy")) + biff_record(0x0043, std::string(4, '\0')) +
+            biff_record(0x0043, std::string("\0\0\x02\0", 4)) +
+            header([](std::uint16_t c, const std::string& l) { return biff_record(0x0004, biff2_cell_head(0, c) + byte8(l)); }) +
+            biff_record(0x0002, biff2_cell_head(1, 0, 0, 1) + le16(17)) +
+            biff_record(0x0003, biff2_cell_head(1, 1, 0, 2) + le_double(45322.0)) +
+            biff_record(0x0044, le16(1)) + biff_record(0x0003, biff2_cell_head(1, 2, 63) + le_double(45322.5)) +
+            biff_record(0x0005, biff2_cell_head(1, 3) + std::string("\x01\x00", 2)) +
+            biff_record(0x0005, biff2_cell_head(1, 4) + std::string("\x07\x01", 2)) +
+            biff_record(0x0006, biff2_cell_head(1, 5) + text_result + std::string(2, '\0')) +
+            biff_record(0x0007, byte8("testo")) + biff_record(0x0001, biff2_cell_head(2, 7)));
+    auto later = [&](int version, const std::string& formats, std::uint16_t xf_id, std::uint16_t formula_id) {
+        // XF 0 shows format 0 (General), XF 1 format 1 (a date).
+        const std::string xfs = biff_record(xf_id, std::string(version == 4 ? 12 : 10, '\0')) +
+                                biff_record(xf_id, std::string("\0\x01", 2) + std::string(version == 4 ? 10 : 8, '\0'));
+        return old_biff_substream(
+            version, 0x0010,
+            biff_record(0x0042, le16(1251)) + formats + xfs +
+                header([](std::uint16_t c, const std::string& l) { return biff_record(0x0204, cell_head(0, c) + byte16(l)); }) +
+                biff_record(0x027E, cell_head(1, 0) + rk_int(17)) +
+                biff_record(0x0203, cell_head(1, 1, 1) + le_double(45322.0)) +
+                biff_record(0x027E, cell_head(1, 2, 1) + le32(0x40E62150)) +  // the high bits of 45322.5
+                biff_record(0x0205, cell_head(1, 3) + std::string("\x01\x00", 2)) +
+                biff_record(0x0205, cell_head(1, 4) + std::string("\x07\x01", 2)) +
+                biff_record(formula_id, cell_head(1, 5) + text_result + le16(0) + le16(0)) +
+                biff_record(0x0207, byte16("\xF2\xE5\xEA\xF1\xF2")) +  // "текст" in Windows-1251
+                biff_record(0x0201, cell_head(2, 7)));
+    };
+    const std::string biff3 = later(3, biff_record(0x001E, byte8("General")) + biff_record(0x001E, byte8("yyyy-mm-dd")), 0x0243, 0x0206);
+    const std::string biff4 = later(4, biff_record(0x041E, le16(0) + byte8("General")) + biff_record(0x041E, le16(0) + byte8("yyyy-mm-dd")),
+                                    0x0443, 0x0406);
+    const struct {
+        const char* file;
+        std::string bytes;
+        const char* formula_text;
+    } cases[] = {{"excel2.xls", biff2, "testo"}, {"excel3.xls", biff3, "текст"}, {"excel4.xls", biff4, "текст"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = write(c.file, c.bytes);
+        const std::string sheet = fs::path(c.file).stem().string();
+        ASSERT_EQ(list_sheets(path), std::vector<std::string>{sheet});
+        const SheetTable t = read_sheet(path, sheet);
+        EXPECT_EQ(t.labels(), labels);
+        ASSERT_EQ(t.row_count(), 1u);
+        const std::vector<CellValue> expected = {std::int64_t{17}, from_civil(2024, 1, 31), from_civil(2024, 1, 31, 12),
+                                                 true, std::string("#DIV/0!"), std::string(c.formula_text)};
+        for (std::size_t col = 0; col < expected.size(); ++col) EXPECT_EQ(t.value(0, col), expected[col]) << col;
+    }
+}
+
+// An Excel 4.0 workbook (BIFF4W): its sheets follow the workbook's own
+// records, each behind a SHEETHDR with its name; worksheets are listed in
+// file order and read, a chart sheet is left out.
+TEST_F(XlsReader, AnExcel4WorkbookListsItsWorksheets) {
+    auto sheet = [](const std::string& label) {
+        return old_biff_substream(4, 0x0010, biff_record(0x0204, cell_head(0, 0) + byte16(label)) +
+                                                 biff_record(0x027E, cell_head(1, 0) + rk_int(4)));
+    };
+    auto header = [](const std::string& name, const std::string& substream) {
+        return biff_record(0x008F, le32(static_cast<std::uint32_t>(substream.size())) + byte8(name)) + substream;
+    };
+    const std::string workbook = old_biff_substream(4, 0x0100, biff_record(0x0042, le16(1252))) +
+                                 header("Uno", sheet("A")) + header("Grafico", old_biff_substream(4, 0x0020, "")) +
+                                 header("Due", sheet("B"));
+    const std::string path = write("cartella4.xlw", workbook);
+    EXPECT_EQ(list_sheets(path), (std::vector<std::string>{"Uno", "Due"}));
+    EXPECT_EQ(read_sheet(path, "Uno").labels(), std::vector<std::string>{"A"});
+    const SheetTable due = read_sheet(path, "Due");
+    EXPECT_EQ(due.labels(), std::vector<std::string>{"B"});
+    EXPECT_EQ(due.value(0, 0), CellValue(std::int64_t{4}));
+    EXPECT_NE(failure_of([&] { read_sheet(path, "Grafico"); }).find("non trovato"), std::string::npos);
+}
+
 TEST_F(XlsReader, DamagedEncryptedAndOldFilesAreRefusedWithTheirMessage) {
     const std::string header = biff_record(0x0204, cell_head(0, 0) + biff8_string("H"));
     auto sheet_file = [&](const std::string& globals, const std::string& cells) {
@@ -342,9 +467,17 @@ TEST_F(XlsReader, DamagedEncryptedAndOldFilesAreRefusedWithTheirMessage) {
         {"sheet without EOF", compound_file("Workbook", no_eof), "danneggiato"},
         {"record past the stream", compound_file("Workbook", cut), "danneggiato"},
         {"BIFF4 in a compound file", compound_file("Workbook", old_bof), "BIFF4"},
-        {"BIFF4 file", old_bof, "BIFF4"},
-        {"BIFF3 file", biff_record(0x0209, le16(0) + le16(0x10) + le16(0)) + biff_record(0x000A, ""), "BIFF3"},
-        {"BIFF2 file", biff_record(0x0009, le16(2) + le16(0x10)) + biff_record(0x000A, ""), "BIFF2"},
+        // what Excel 2.1-4.0 files hold but worksheets: a chart or a macro sheet alone
+        {"BIFF4 chart", old_biff_substream(4, 0x0020, ""), "BIFF4"},
+        {"BIFF3 macro sheet", old_biff_substream(3, 0x0040, ""), "BIFF3"},
+        {"BIFF2 chart", old_biff_substream(2, 0x0020, ""), "BIFF2"},
+        {"BIFF3 worksheet without EOF", old_biff_substream(3, 0x0010, "").substr(0, 10), "danneggiato"},
+        {"BIFF2 LABEL past its record", old_biff_substream(2, 0x0010, biff_record(0x0004, biff2_cell_head(0, 0))),
+         "danneggiato"},
+        {"BIFF4 worksheet past IV", old_biff_substream(4, 0x0010, biff_record(0x0203, cell_head(1, 256) + le_double(1))),
+         "danneggiato"},
+        {"BIFF4 workbook with FILEPASS", old_biff_substream(4, 0x0100, biff_record(0x002F, std::string(4, '\0'))),
+         "protetto da password"},
         {"no workbook stream", compound_file("Altro", workbook_stream("", {})), "Workbook"},
     };
     for (const auto& c : cases) {
