@@ -192,12 +192,11 @@ private:
     };
     // The table cell shown at (row, col), for the key cells and the pairs.
     Source source(std::size_t row, std::size_t col) const {
-        const std::size_t keys1 = side1_.key_columns.size(), keys2 = side2_.key_columns.size();
+        const std::size_t keys1 = side1_.key_columns.size();
         if (col <= keys1) return {side1_.table, rows_.row1[row], side1_.key_columns[col - 1]};
         if (col < first_pair_) return {side2_.table, rows_.row2[row], side2_.key_columns[col - 1 - keys1]};
         const std::size_t pair = col - first_pair_;
         const ComparedColumn& c = compared_[pair / 2];
-        (void)keys2;
         if (pair % 2 == 0) return {side1_.table, rows_.row1[row], c.col1};
         return {side2_.table, rows_.row2[row], c.col2};
     }
