@@ -17,7 +17,7 @@ mkdir -p "$work/out" "$work/png" docs
 cp examples/*.xlsx "$work/"
 # The window fills the screen, so a screenshot of the screen is the window;
 # the height shows every section without scrolling.
-xvfb-run -a -s "-screen 0 1024x1400x24" ./build/brelvo_guide_screenshots "$work" "$work/out" "$work/png"
+xvfb-run -a -s "-screen 0 1024x1500x24" ./build/brelvo_guide_screenshots "$work" "$work/out" "$work/png"
 
 /usr/bin/python3 - "$work/out" <<'PY'
 import sys

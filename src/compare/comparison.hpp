@@ -111,7 +111,7 @@ private:
 };
 
 /// Builds the result from the keys already derived (keys1 from `table1`,
-/// keys2 from `table2`, one per row). Membership and pairing go through hash
+/// keys2 from `table2`, one per row, of the same number of parts). Membership and pairing go through hash
 /// sets of the keys. Before building, the number of result rows is counted
 /// from the key counts; a result with more than kWorksheetMaxDataRows rows throws
 /// Failure ("Il risultato avrebbe {rows} righe, ...") and nothing is built.
@@ -131,13 +131,14 @@ struct RunHooks {
     std::function<void(RunSettings&)> choose;
 };
 
-/// The whole run on two tables: derives the keys of file 1 (column labelled
-/// `column1`) and then of file 2, lets `hooks` complete the choices, and
+/// The whole run on two tables: derives the keys of file 1 (the columns
+/// labelled `columns1`) and then of file 2 (`columns2`), lets `hooks` complete the choices, and
 /// builds the result. A failure in file 1's rules stops before file 2's keys
 /// are derived. Throws what derive_keys, the hooks and the other overload
-/// throw.
-std::unique_ptr<ComparisonResult> build_result(const SheetTable& table1, const std::string& column1,
-                                               const SheetTable& table2, const std::string& column2,
+/// throw, and ValidationError (kDifferentKeyCountsMessage) before any key is
+/// derived when the two files have different numbers of key columns.
+std::unique_ptr<ComparisonResult> build_result(const SheetTable& table1, const KeyLabels& columns1,
+                                               const SheetTable& table2, const KeyLabels& columns2,
                                                RunSettings settings, const RunHooks& hooks = {});
 
 /// Makes `labels` unique in place: labels equal to one of `reserved` at the

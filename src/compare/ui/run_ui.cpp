@@ -53,8 +53,8 @@ void ExcelComparatorApp::run_comparison() {
         // loaded for the whole run, since nothing else runs until it returns.
         const SheetTable& table1 = *table(1);
         const SheetTable& table2 = *table(2);
-        const std::string column1 = get_text(field::column1_name);
-        const std::string column2 = get_text(field::column2_name);
+        const KeyLabels columns1 = _key_labels(1);
+        const KeyLabels columns2 = _key_labels(2);
 
         RunSettings settings;
         settings.file1 = _key_options(1);
@@ -77,7 +77,7 @@ void ExcelComparatorApp::run_comparison() {
             // sheet with it: refuse before anything is built or written.
             check_output_not_source(path, source_path(1), source_path(2));
         };
-        const std::unique_ptr<ComparisonResult> result = build_result(table1, column1, table2, column2, settings, hooks);
+        const std::unique_ptr<ComparisonResult> result = build_result(table1, columns1, table2, columns2, settings, hooks);
 
         phase = "run_comparison / scrittura del file";
         write_table(path, *result);
