@@ -1,13 +1,15 @@
 // Headless benchmark of the comparison job along the program's own code path:
 // the same calls the "Avvia" handler makes, with the initial options (trim
 // and ignore case, keys equal, rows of file 1), timed phase by phase and as a
-// whole, next to the physical floor of inflating and scanning the two
-// worksheet parts.
+// whole, next to the physical floor of inflating, checking and scanning the
+// parts a read of each file needs.
 //
 //   brelvo_bench FILE1 FILE2 OUT.xlsx [--runs N]
 //
-// Phases: floor1/floor2 (worksheet part inflated and scanned), floor1s/
-// floor2s (the same plus the shared-string part), read1/read2
+// Phases: floor1/floor2 (worksheet and shared-string parts inflated with
+// ISA-L, checked against the directory and scanned once, from memory),
+// inflate1/inflate2 (the same without the scan), zlib1/zlib2 (the former
+// figure: the same parts inflated by libzip + zlib and scanned), read1/read2
 // (read_sheet), keys1/keys2 (_transform_series), build (build_result from
 // derived keys), run (keys of both files and the result, as after a click),
 // write (write_table of the result), whole (list sheets, read both, run,
@@ -177,25 +179,27 @@ void measure_peak_memory(const Args& a) {
     std::printf("mem peak %ld\n", max_rss_kib(RUSAGE_CHILDREN));
 }
 
-// The floor of each file: its worksheet part alone, and the worksheet part
-// plus the shared-string part (which a reader must inflate as well).
+// The floor of each file: the parts a read needs (worksheet and shared
+// strings) inflated with ISA-L, checked against the directory and scanned
+// once, from their deflated bytes in memory; the same without the scan; and
+// the former figure, libzip + zlib inflating and scanning the same parts.
 void time_floor(const Args& a) {
-    using brelvo::bench::inflate_and_scan;
-    const std::string e1 = brelvo::bench::first_worksheet_entry(a.file1);
-    const std::string e2 = brelvo::bench::first_worksheet_entry(a.file2);
-    const std::string sst = "xl/sharedStrings.xml";
-    brelvo::bench::FloorScan s1, s2, t1, t2;
-    time_phase("floor1", a.runs, [&] { s1 = inflate_and_scan(a.file1, e1); });
-    time_phase("floor2", a.runs, [&] { s2 = inflate_and_scan(a.file2, e2); });
-    const bool has_sst = brelvo::bench::has_entry(a.file1, sst) && brelvo::bench::has_entry(a.file2, sst);
-    if (has_sst) {
-        time_phase("floor1s", a.runs, [&] { s1 = inflate_and_scan(a.file1, e1); t1 = inflate_and_scan(a.file1, sst); });
-        time_phase("floor2s", a.runs, [&] { s2 = inflate_and_scan(a.file2, e2); t2 = inflate_and_scan(a.file2, sst); });
+    using namespace brelvo::bench;
+    FloorScan s1, s2;
+    const char* names[2][3] = {{"floor1", "inflate1", "zlib1"}, {"floor2", "inflate2", "zlib2"}};
+    for (int file = 0; file < 2; ++file) {
+        const std::string& path = file == 0 ? a.file1 : a.file2;
+        const std::vector<std::string> entries = parts_a_read_needs(path);
+        const std::vector<DeflatedPart> parts = load_deflated(path, entries);
+        FloorScan& s = file == 0 ? s1 : s2;
+        time_phase(names[file][0], a.runs, [&] { s = isal_inflate_check(parts, true); });
+        time_phase(names[file][1], a.runs, [&] { isal_inflate_check(parts, false); });
+        time_phase(names[file][2], a.runs, [&] {
+            for (const std::string& e : entries) zlib_inflate_and_scan(path, e);
+        });
     }
-    std::printf("info sheet1_xml_bytes %llu\ninfo sheet2_xml_bytes %llu\ninfo sst1_xml_bytes %llu\n"
-                "info sst2_xml_bytes %llu\n",
-                static_cast<unsigned long long>(s1.xml_bytes), static_cast<unsigned long long>(s2.xml_bytes),
-                static_cast<unsigned long long>(t1.xml_bytes), static_cast<unsigned long long>(t2.xml_bytes));
+    std::printf("info parts1_xml_bytes %llu\ninfo parts2_xml_bytes %llu\n",
+                static_cast<unsigned long long>(s1.xml_bytes), static_cast<unsigned long long>(s2.xml_bytes));
 }
 
 void time_phases(const Args& a) {

@@ -1,10 +1,12 @@
 // The .csv phase: a delimited text read by the program's own reader, as the
 // window reads it (format probe, one sheet), medians of wall and CPU time,
+// against the floor of reading the file's bytes once and looking at each,
 // and memory: the table's own size against the process's peak.
 //
 //   brelvo_csv_bench FILE.csv [--runs N]
 //
 // Prints
+//   csv_floor WALL CPU
 //   csv_read WALL CPU
 //   rows R columns C table_mb T table_used_mb U baseline_rss_mb B peak_rss_mb P
 // where T counts the table's arrays with their reserved room, U only what
@@ -21,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "floor.hpp"
 #include "workbook/workbook_reader.hpp"
 
 namespace {
@@ -69,7 +72,14 @@ int main(int argc, char** argv) {
     try {
         const std::string path = argv[1];
         const double baseline = rss_mb();
-        std::vector<double> wall, cpu;
+        std::vector<double> wall, cpu, floor_wall, floor_cpu;
+        for (int i = 0; i < runs; ++i) {
+            const double c0 = cpu_seconds();
+            const auto t0 = std::chrono::steady_clock::now();
+            brelvo::bench::read_and_scan(path, '\n');
+            floor_wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+            floor_cpu.push_back(cpu_seconds() - c0);
+        }
         brelvo::SheetTable table;
         for (int i = 0; i < runs; ++i) {
             table = brelvo::SheetTable();
@@ -81,6 +91,7 @@ int main(int argc, char** argv) {
         }
         const std::size_t cells = table.row_count() * table.column_count();
         const double used = static_cast<double>(cells * 9 + table.strings().byte_size() + table.strings().size() * 8);
+        std::printf("csv_floor %.3f %.3f\n", median(floor_wall), median(floor_cpu));
         std::printf("csv_read %.3f %.3f\n", median(wall), median(cpu));
         std::printf("rows %zu columns %zu table_mb %.1f table_used_mb %.1f baseline_rss_mb %.1f peak_rss_mb %.1f\n",
                     table.row_count(), table.column_count(), static_cast<double>(table.memory_bytes()) / 1e6,

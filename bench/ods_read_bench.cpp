@@ -1,6 +1,7 @@
 // The .ods phase: the same table read from its OpenDocument file and from
 // its .xlsx twin by the program's own reader, against the floor of
-// inflating the .ods content part and looking at each of its bytes once:
+// inflating the .ods content part with ISA-L, checking it and looking at
+// each of its bytes once (and the former libzip + zlib figure beside it):
 // medians of wall and CPU time, the table's memory, and how many cells of
 // the two readings differ.
 //
@@ -62,7 +63,9 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::string(argv[3]) == "--runs") runs = std::max(1, std::atoi(argv[4]));
     try {
         brelvo::bench::FloorScan scan;
-        const Timed floor = timed(runs, [&] { scan = brelvo::bench::inflate_and_scan(ods, "content.xml"); });
+        const auto parts = brelvo::bench::load_deflated(ods, {"content.xml"});
+        const Timed floor = timed(runs, [&] { scan = brelvo::bench::isal_inflate_check(parts, true); });
+        const Timed zlib = timed(runs, [&] { brelvo::bench::zlib_inflate_and_scan(ods, "content.xml"); });
         // What a browse does: list the sheets, then read the first one.
         brelvo::SheetTable a, b;
         const Timed list = timed(runs, [&] { brelvo::list_sheets(ods); });
@@ -75,6 +78,7 @@ int main(int argc, char** argv) {
             for (std::size_t r = 0; r < a.row_count(); ++r)
                 for (std::size_t c = 0; c < a.column_count(); ++c) differing += !(a.value(r, c) == b.value(r, c));
         std::printf("content_xml_mb %.1f\n", static_cast<double>(scan.xml_bytes) / 1e6);
+        std::printf("zlib_figure %.3f %.3f\n", zlib.wall, zlib.cpu);
         std::printf("floor %.3f %.3f\nods_list %.3f %.3f\nods_read %.3f %.3f\nxlsx_read %.3f %.3f\n", floor.wall,
                     floor.cpu, list.wall, list.cpu, read.wall, read.cpu, xlsx_read.wall, xlsx_read.cpu);
         std::printf("rows %zu columns %zu table_mb %.1f same_shape %d differing_cells %zu\n", a.row_count(),

@@ -1,6 +1,8 @@
 // Reading one sheet against the floor of reading it: prints the time to
-// inflate and scan the worksheet part (and the shared strings), the time of
-// read_sheet on the first sheet, the XML throughput and rows per second.
+// inflate the worksheet and shared-string parts with ISA-L, check them and
+// scan them once (and the former libzip + zlib figure), the time of
+// list_sheets + read_sheet on the first sheet, the XML throughput and rows
+// per second.
 //
 //   brelvo_read_bench FILE.xlsx [--runs N]
 
@@ -46,19 +48,23 @@ int main(int argc, char** argv) {
     int runs = 3;
     if (argc == 4 && std::string(argv[2]) == "--runs") runs = std::max(1, std::atoi(argv[3]));
     try {
-        const std::string entry = brelvo::bench::first_worksheet_entry(path);
-        const bool has_sst = brelvo::bench::has_entry(path, "xl/sharedStrings.xml");
-        std::vector<double> floor_times, read_times, floor_cpu, read_cpu;
+        const std::vector<std::string> entries = brelvo::bench::parts_a_read_needs(path);
+        const auto parts = brelvo::bench::load_deflated(path, entries);
+        std::vector<double> floor_times, read_times, floor_cpu, read_cpu, zlib_times, zlib_cpu;
         brelvo::bench::FloorScan scan;
         std::size_t rows = 0, cols = 0, bytes = 0;
-        std::uint64_t sst_bytes = 0;
         for (int i = 0; i < runs; ++i) {
             double c0 = cpu_seconds();
             auto t0 = std::chrono::steady_clock::now();
-            scan = brelvo::bench::inflate_and_scan(path, entry);
-            sst_bytes = has_sst ? brelvo::bench::inflate_and_scan(path, "xl/sharedStrings.xml").xml_bytes : 0;
+            scan = brelvo::bench::isal_inflate_check(parts, true);
             floor_times.push_back(seconds_since(t0));
             floor_cpu.push_back(cpu_seconds() - c0);
+
+            c0 = cpu_seconds();
+            t0 = std::chrono::steady_clock::now();
+            for (const std::string& e : entries) brelvo::bench::zlib_inflate_and_scan(path, e);
+            zlib_times.push_back(seconds_since(t0));
+            zlib_cpu.push_back(cpu_seconds() - c0);
 
             c0 = cpu_seconds();
             t0 = std::chrono::steady_clock::now();
@@ -73,15 +79,15 @@ int main(int argc, char** argv) {
         rusage ru{};
         getrusage(RUSAGE_SELF, &ru);
         const double f = median(floor_times), r = median(read_times);
-        const double xml_mb = static_cast<double>(scan.xml_bytes + sst_bytes) / 1e6;
-        std::printf("worksheet XML %.1f MB + shared strings %.1f MB, %zu rows x %zu columns, table %.1f MB, peak RSS %.1f MB\n",
-                    static_cast<double>(scan.xml_bytes) / 1e6, static_cast<double>(sst_bytes) / 1e6, rows, cols, static_cast<double>(bytes) / 1e6,
-                    static_cast<double>(ru.ru_maxrss) / 1024.0);
-        std::printf("floor (inflate + scan) %.3f s; read_sheet %.3f s = %.2f x floor; %.0f MB/s of XML; %.0f rows/s\n",
-                    f, r, r / f, xml_mb / r, static_cast<double>(rows) / r);
+        const double xml_mb = static_cast<double>(scan.xml_bytes) / 1e6;
+        std::printf("parts a read needs: %.1f MB inflated, %zu rows x %zu columns, table %.1f MB, peak RSS %.1f MB\n",
+                    xml_mb, rows, cols, static_cast<double>(bytes) / 1e6, static_cast<double>(ru.ru_maxrss) / 1024.0);
+        std::printf("floor (ISA-L inflate + CRC + scan) %.3f s; read %.3f s = %.2f x floor; former zlib figure %.3f s;"
+                    " %.0f MB/s of XML; %.0f rows/s\n",
+                    f, r, r / f, median(zlib_times), xml_mb / r, static_cast<double>(rows) / r);
         const double fc = median(floor_cpu), rc = median(read_cpu);
-        std::printf("CPU time: floor %.3f s; read_sheet %.3f s = %.2f x floor; %.0f MB/s of XML per CPU second\n", fc,
-                    rc, rc / fc, xml_mb / rc);
+        std::printf("CPU time: floor %.3f s; read %.3f s = %.2f x floor; former zlib figure %.3f s\n", fc, rc, rc / fc,
+                    median(zlib_cpu));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

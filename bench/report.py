@@ -88,9 +88,8 @@ def main():
         pandas = parse_peer(os.path.join(data, f"peer_pandas_{n}.txt"))
         sheetjs = parse_peer(os.path.join(data, f"peer_sheetjs_{n}.txt"))
         for times in (t, cpu):
-            times["floor"] = times["floor1"] + times["floor2"]
-            if "floor1s" in times and "floor2s" in times:
-                times["floors"] = times["floor1s"] + times["floor2s"]
+            for phase in ("floor", "inflate", "zlib"):
+                times[phase] = times[phase + "1"] + times[phase + "2"]
         cols.append({
             "n": int(n), "t": t, "cpu": cpu, "m": m, "info": info, "expected": expected,
             "pandas": pandas, "sheetjs": sheetjs,
@@ -124,10 +123,10 @@ def main():
     def theirs(name):
         return lambda c, k: c[name] and c[name]["wall" if k == "t" else "cpu"]
 
-    row("floor: inflate + scan worksheet 1", lambda c: both(c, "floor1"))
-    row("floor: both worksheets", lambda c: both(c, "floor"))
-    row("floor: worksheet 1 + its shared strings", lambda c: both(c, "floor1s"))
-    row("floor: both worksheets + shared strings", lambda c: both(c, "floors"))
+    row("floor: worksheet + shared strings of file 1, ISA-L inflate + CRC + one scan", lambda c: both(c, "floor1"))
+    row("floor: the same for both files", lambda c: both(c, "floor"))
+    row("of which ISA-L inflate + CRC, file 1", lambda c: both(c, "inflate1"))
+    row("former figure: libzip + zlib inflate + scan, file 1", lambda c: both(c, "zlib1"))
     row("read file 1 (`read_sheet`)", lambda c: both(c, "read1"))
     row("read file 2", lambda c: both(c, "read2"))
     row("keys file 1 (`_transform_series`)", lambda c: both(c, "keys1"))
@@ -144,10 +143,10 @@ def main():
     row("peak memory, SheetJS", lambda c: fmt_mb(c["sheetjs"] and c["sheetjs"]["rss"]))
     row("pandas time / Brelvo (target ≥ 30×)", lambda c: ratios(c, theirs("pandas"), ours("whole")))
     row("SheetJS time / Brelvo (target ≥ 30×)", lambda c: ratios(c, theirs("sheetjs"), ours("whole")))
-    row("Brelvo whole / floor of both (target ≤ 3×)", lambda c: ratios(c, ours("whole"), ours("floor")))
-    row("Brelvo whole / floor incl. shared strings", lambda c: ratios(c, ours("whole"), ours("floors")))
-    row("read file 1 / its floor (target ≤ 2×)", lambda c: ratios(c, ours("read1"), ours("floor1")))
-    row("read file 1 / floor incl. shared strings", lambda c: ratios(c, ours("read1"), ours("floor1s")))
+    row("Brelvo whole / floor of both", lambda c: ratios(c, ours("whole"), ours("floor")))
+    row("**read file 1 / its floor (target ≤ 1.5×)**", lambda c: "**" + ratios(c, ours("read1"), ours("floor1")) + "**")
+    row("read file 2 / its floor", lambda c: ratios(c, ours("read2"), ours("floor2")))
+    row("read file 1 / former zlib figure", lambda c: ratios(c, ours("read1"), ours("zlib1")))
     row("Brelvo peak / pandas peak (target ≤ 0.5)",
         lambda c: "–" if not c["pandas"] else f"{c['m']['peak'] / c['pandas']['rss']:.2f}")
     row("result rows (expected)", lambda c: f"{int(c['info']['result_rows']):,} ({c['expected']:,})")

@@ -25,7 +25,7 @@ for what in rows1 rows2; do
 done
 threads=$(awk '$1 == "info" && $2 == "threads" {print $3}' <<<"$out")
 if [ "$threads" != 1 ]; then echo "FAIL: $threads threads"; fail=1; fi
-for phase in floor1 floor2 read1 read2 keys1 keys2 build run write whole; do
+for phase in floor1 floor2 inflate1 zlib1 read1 read2 keys1 keys2 build run write whole; do
   grep -q "^time $phase " <<<"$out" || { echo "FAIL: no time for $phase"; fail=1; }
 done
 grep -q '^mem peak [1-9]' <<<"$out" || { echo "FAIL: no peak memory"; fail=1; }

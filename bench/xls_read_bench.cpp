@@ -1,6 +1,9 @@
 // The .xls phase: the same table read from its Excel 97 file and from its
-// .xlsx twin by the program's own reader, medians of wall and CPU time, the
-// table's memory, and how many cells of the two readings differ.
+// .xlsx twin by the program's own reader, each against its floor (the .xls
+// has nothing to inflate: its bytes read once and looked at; the .xlsx's
+// parts a read needs inflated with ISA-L, checked and scanned), medians of
+// wall and CPU time, the table's memory, and how many cells of the two
+// readings differ.
 //
 //   brelvo_xls_bench FILE.xls FILE.xlsx [--runs N]
 
@@ -13,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "floor.hpp"
 #include "workbook/workbook_reader.hpp"
 
 namespace {
@@ -50,6 +54,22 @@ Timed read_first_sheet(const std::string& path, int runs) {
     return out;
 }
 
+template <class Step>
+Timed timed(int runs, Step&& step) {
+    std::vector<double> wall, cpu;
+    for (int i = 0; i < runs; ++i) {
+        const double c0 = cpu_seconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        step();
+        wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        cpu.push_back(cpu_seconds() - c0);
+    }
+    Timed out;
+    out.wall = median(wall);
+    out.cpu = median(cpu);
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,6 +80,9 @@ int main(int argc, char** argv) {
     int runs = 5;
     if (argc == 5 && std::string(argv[3]) == "--runs") runs = std::max(1, std::atoi(argv[4]));
     try {
+        const auto parts = brelvo::bench::load_deflated(argv[2], brelvo::bench::parts_a_read_needs(argv[2]));
+        const Timed xls_floor = timed(runs, [&] { brelvo::bench::read_and_scan(argv[1], 0x00); });
+        const Timed xlsx_floor = timed(runs, [&] { brelvo::bench::isal_inflate_check(parts, true); });
         const Timed xls = read_first_sheet(argv[1], runs);
         const Timed xlsx = read_first_sheet(argv[2], runs);
         std::size_t differing = 0;
@@ -69,6 +92,8 @@ int main(int argc, char** argv) {
         if (same_shape)
             for (std::size_t r = 0; r < a.row_count(); ++r)
                 for (std::size_t c = 0; c < a.column_count(); ++c) differing += !(a.value(r, c) == b.value(r, c));
+        std::printf("xls_floor %.3f %.3f\nxlsx_floor %.3f %.3f\n", xls_floor.wall, xls_floor.cpu, xlsx_floor.wall,
+                    xlsx_floor.cpu);
         std::printf("xls_read %.3f %.3f\nxlsx_read %.3f %.3f\n", xls.wall, xls.cpu, xlsx.wall, xlsx.cpu);
         std::printf("rows %zu columns %zu table_mb %.1f xlsx_table_mb %.1f same_shape %d differing_cells %zu\n",
                     a.row_count(), a.column_count(), static_cast<double>(a.memory_bytes()) / 1e6,

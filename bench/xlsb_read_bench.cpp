@@ -1,8 +1,10 @@
 // The .xlsb phase: a table read by the program from an .xlsx, written again
 // as an Excel binary workbook (the tests' BIFF12 writer, deflated as Excel
 // deflates its parts: no program at hand writes .xlsb), then read by the
-// program from both files; medians of wall and CPU time, the table's memory,
-// and how many cells of the two readings differ.
+// program from both files, against the floor of each (the parts a read
+// needs inflated with ISA-L and checked: the .xlsb's binary parts need no
+// scan, the .xlsx's XML one more); medians of wall and CPU time, the
+// table's memory, and how many cells of the two readings differ.
 //
 //   brelvo_xlsb_bench FILE.xlsx FILE.xlsb [--runs N]
 //
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "floor.hpp"
 #include "support/crafted_xlsb.hpp"
 #include "workbook/workbook_reader.hpp"
 
@@ -57,6 +60,24 @@ Timed read_first_sheet(const std::string& path, int runs) {
     return out;
 }
 
+// The floor of a read of `path`: its parts inflated and checked, scanned
+// when they are XML.
+Timed timed_floor(const std::string& path, bool scan, int runs) {
+    const auto parts = brelvo::bench::load_deflated(path, brelvo::bench::parts_a_read_needs(path));
+    std::vector<double> wall, cpu;
+    for (int i = 0; i < runs; ++i) {
+        const double c0 = cpu_seconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        brelvo::bench::isal_inflate_check(parts, scan);
+        wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        cpu.push_back(cpu_seconds() - c0);
+    }
+    Timed out;
+    out.wall = median(wall);
+    out.cpu = median(cpu);
+    return out;
+}
+
 // The table as rows of values, its labels as the header row.
 void write_xlsb(const brelvo::SheetTable& table, const std::string& name, const std::string& path) {
     std::vector<std::vector<brelvo::CellValue>> rows;
@@ -88,6 +109,8 @@ int main(int argc, char** argv) {
             const std::string name = brelvo::list_sheets(xlsx_path).at(0);
             write_xlsb(brelvo::read_sheet(xlsx_path, name), name, xlsb_path);
         }
+        const Timed xlsb_floor = timed_floor(xlsb_path, false, runs);
+        const Timed xlsx_floor = timed_floor(xlsx_path, true, runs);
         const Timed xlsb = read_first_sheet(xlsb_path, runs);
         const Timed xlsx = read_first_sheet(xlsx_path, runs);
         std::size_t differing = 0;
@@ -98,6 +121,8 @@ int main(int argc, char** argv) {
         if (same_shape)
             for (std::size_t r = 0; r < a.row_count(); ++r)
                 for (std::size_t c = 0; c < a.column_count(); ++c) differing += !(a.value(r, c) == b.value(r, c));
+        std::printf("xlsb_floor %.3f %.3f\nxlsx_floor %.3f %.3f\n", xlsb_floor.wall, xlsb_floor.cpu, xlsx_floor.wall,
+                    xlsx_floor.cpu);
         std::printf("xlsb_read %.3f %.3f\nxlsx_read %.3f %.3f\n", xlsb.wall, xlsb.cpu, xlsx.wall, xlsx.cpu);
         std::printf("rows %zu columns %zu xlsb_mb %.1f xlsx_mb %.1f table_mb %.1f same_shape %d differing_cells %zu\n",
                     a.row_count(), a.column_count(), static_cast<double>(std::filesystem::file_size(xlsb_path)) / 1e6,

@@ -144,9 +144,19 @@ void ExcelComparatorApp::load_sheet(int file_num) {
         log("Letto File " + num + " / foglio '" + sheet + "' con " + std::to_string(rows) + " righe e " +
             std::to_string(columns) + " colonne.");
     } catch (const std::exception& e) {
+        // The path and sheet fields already name what failed to read: the
+        // earlier table no longer matches them, so a run or a preview must
+        // not go on with it.
+        _drop_loaded_sheet(file_num);
         _show_error("Errore durante la lettura del foglio del file " + num + ":\n" + e.what());
         log("Errore lettura foglio File " + num + ": " + e.what());
     }
+}
+
+void ExcelComparatorApp::_drop_loaded_sheet(int file_num) {
+    _clear_table(file_num);
+    tk({column_combo(file_num), "configure", "-values", tcl::text_list({})});
+    set_text(field::column_name(file_num), "");
 }
 
 }  // namespace brelvo

@@ -170,7 +170,7 @@ TEST_F(FileSectionRobustnessTest, HostilePathInAFailureIsShownAsItselfInBoxAndLo
 }
 
 // A workbook that changes between browsing and picking a sheet: the pick
-// reads what is on disk now, and a failure keeps the earlier table.
+// reads what is on disk now, and a failure drops the earlier table.
 TEST_F(FileSectionRobustnessTest, InputDeletedOrReplacedBetweenBrowseAndPick) {
     const std::string path = dir_ / "listino.xlsx";
     const std::string original =
@@ -206,8 +206,6 @@ TEST_F(FileSectionRobustnessTest, InputDeletedOrReplacedBetweenBrowseAndPick) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::size_t boxes_before = dialogs().boxes().size();
-        const std::size_t rows_before = app().table(1)->row_count();
-        const auto columns_before = values(App::column1_combo);
         c.change();
         pick_sheet(1, "Due");
         ASSERT_EQ(dialogs().boxes().size(), boxes_before + 1);
@@ -223,9 +221,9 @@ TEST_F(FileSectionRobustnessTest, InputDeletedOrReplacedBetweenBrowseAndPick) {
         EXPECT_EQ(dialogs().boxes().back().log_at_call.find("Errore lettura foglio File 1: " + message),
                   std::string::npos);
         EXPECT_EQ(log_lines().back(), "Errore lettura foglio File 1: " + message);
-        // The earlier table, its column list and the rest of the form stay.
-        EXPECT_EQ(app().table(1)->row_count(), rows_before);
-        EXPECT_EQ(values(App::column1_combo), columns_before);
+        // The earlier table and its column list go; the sheet list and file 2 stay.
+        EXPECT_EQ(app().table(1), nullptr);
+        EXPECT_TRUE(values(App::column1_combo).empty());
         EXPECT_EQ(values(App::sheet1_combo), sheets);
         EXPECT_EQ(app().table(2)->row_count(), 1u);
         EXPECT_EQ(read_bytes(other_path), other);

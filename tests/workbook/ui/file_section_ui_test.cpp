@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/crafted_ods.hpp"
+#include "support/crafted_xlsx.hpp"
 #include "support/ui_fixture.hpp"
 #include "workbook/failure.hpp"
 #include "workbook/platform/native_path.hpp"
@@ -314,9 +315,10 @@ TEST_F(FileSectionTest, PickingTheShownSheetReadsItAgainFromDisk) {
     EXPECT_EQ(status(), "Letto File 1 / foglio 'Prezzi' con 4 righe e 2 colonne.");
 }
 
-TEST_F(FileSectionTest, FailedReadKeepsTheEarlierTableAndReportsBoxFirst) {
+TEST_F(FileSectionTest, FailedReadDropsTheEarlierTableAndReportsBoxFirst) {
     const std::string path = make_workbook("listino.xlsx", {kPrices, kOther});
     browse(1, path);
+    browse(2, make_workbook("altro.xlsx", {kOther}));
     app().set_text(field::column1_name, "Prezzo");
     fs::remove(path);
     const std::string message = read_failure([&] { read_sheet(path, "Altro"); });
@@ -330,11 +332,19 @@ TEST_F(FileSectionTest, FailedReadKeepsTheEarlierTableAndReportsBoxFirst) {
     EXPECT_EQ(boxes[0].title, "Brelvo Excel Comparator");
     EXPECT_EQ(boxes[0].log_at_call, log_before);
     EXPECT_EQ(log_contents(), log_before + "Errore lettura foglio File 1: " + message + "\n");
-    ASSERT_NE(app().table(1), nullptr);
-    EXPECT_EQ(app().table(1)->row_count(), 3u);
-    EXPECT_EQ(app().table(1)->label(0), "Codice");
-    EXPECT_EQ(values(App::column1_combo), (std::vector<std::string>{"Codice", "Prezzo"}));
-    EXPECT_EQ(app().get_text(field::column1_name), "Prezzo");
+    // The form names a sheet that could not be read: nothing of the earlier
+    // one is left to be compared in its place.
+    EXPECT_EQ(app().table(1), nullptr);
+    EXPECT_EQ(app().source_path(1), "");
+    EXPECT_TRUE(values(App::column1_combo).empty());
+    EXPECT_EQ(app().get_text(field::column1_name), "");
+    EXPECT_EQ(app().get_text(field::file1_path), path);
+    EXPECT_EQ(app().get_text(field::sheet1_name), "Altro");
+    EXPECT_EQ(values(App::sheet1_combo), (std::vector<std::string>{"Prezzi", "Altro"}));
+    // File 2 is left alone.
+    ASSERT_NE(app().table(2), nullptr);
+    EXPECT_EQ(app().get_text(field::column2_name), "Nome");
+    EXPECT_EQ(values(App::column2_combo), (std::vector<std::string>{"Nome"}));
     EXPECT_EQ(tk({".", "cget", "-cursor"}), "");
 }
 
@@ -352,11 +362,74 @@ TEST_F(FileSectionTest, BrowseWhoseFirstSheetFailsLogsTheReadFailureThenTheSheet
     EXPECT_EQ(dialogs().boxes()[0].text, "Errore durante la lettura del foglio del file 1:\n" + message);
     EXPECT_EQ(log_contents(), log_before + "Errore lettura foglio File 1: " + message +
                                   "\nCaricato elenco fogli del File 1: secondo.xlsx\n");
-    // The path and sheet list show the new workbook, the table is the earlier one.
+    // The path and sheet list show the new workbook; the earlier table went
+    // with the failed read.
     EXPECT_EQ(app().get_text(field::file1_path), second);
     EXPECT_EQ(values(App::sheet1_combo), (std::vector<std::string>{" Dati "}));
-    EXPECT_EQ(app().table(1)->label(0), "Codice");
-    EXPECT_EQ(values(App::column1_combo), (std::vector<std::string>{"Codice", "Prezzo"}));
+    EXPECT_EQ(app().table(1), nullptr);
+    EXPECT_TRUE(values(App::column1_combo).empty());
+    EXPECT_EQ(app().get_text(field::column1_name), "");
+}
+
+// A workbook whose sheets can be listed but whose worksheet is damaged, read
+// after a good one, by a browse or by a sheet pick: the run and the preview
+// then ask for the file again instead of comparing the table it replaced.
+TEST_F(FileSectionTest, AfterAFailedReadRunAndPreviewAskForTheFile) {
+    // Changing stored bytes of a worksheet leaves its checksum wrong; the
+    // workbook part, and so the sheet list, is intact.
+    auto damaged = [this](const std::string& name, const std::vector<brelvo::testing::CraftedSheet>& sheets,
+                          std::size_t damaged_sheet) {
+        std::string bytes = brelvo::testing::crafted_xlsx(sheets);
+        std::size_t at = std::string::npos;
+        for (std::size_t i = 0; i <= damaged_sheet; ++i) at = bytes.find("<sheetData>", at + 1);
+        EXPECT_NE(at, std::string::npos);
+        bytes.replace(at, 11, "<sheetDat!>");
+        const fs::path path = dir_ / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    };
+    const std::string first_damaged = damaged("primo_rotto.xlsx", {{"Rotto", {{"Codice"}, {"Z9"}}}}, 0);
+    const std::string second_damaged = damaged(
+        "secondo_rotto.xlsx", {{"Prezzi", {{"Codice", "Prezzo"}, {"A1", "10"}}}, {"Rotto", {{"Codice"}, {"Z9"}}}}, 1);
+
+    struct Case {
+        std::string what;
+        int file_num;
+        std::function<void()> fail;
+    };
+    const std::vector<Case> cases{
+        {"browse of file 1", 1, [&] { browse(1, first_damaged); }},
+        {"browse of file 2", 2, [&] { browse(2, first_damaged); }},
+        {"sheet pick of file 1", 1, [&] { browse(1, second_damaged), pick_sheet(1, "Rotto"); }},
+        {"sheet pick of file 2", 2, [&] { browse(2, second_damaged), pick_sheet(2, "Rotto"); }},
+    };
+    const std::string good = make_workbook("buono.xlsx", {kPrices});
+    app().set_text(field::output_path, (dir_ / "uscita.xlsx").string());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        browse(1, good);
+        browse(2, good);
+        const std::size_t boxes_before = dialogs().boxes().size();
+        ASSERT_EQ(read_failure([&] { app()._validate(); }), "(no failure)");
+
+        c.fail();
+        ASSERT_EQ(dialogs().boxes().size(), boxes_before + 1);
+        EXPECT_EQ(dialogs().boxes().back().text.rfind("Errore durante la lettura del foglio del file " +
+                                                          std::to_string(c.file_num) + ":\n",
+                                                      0),
+                  0u)
+            << dialogs().boxes().back().text;
+
+        const std::string wanted = "Carica il File Excel " + std::to_string(c.file_num) + ".";
+        tk({".main.actions.run", "invoke"});
+        ASSERT_EQ(dialogs().boxes().size(), boxes_before + 2);
+        EXPECT_EQ(dialogs().boxes().back().text, "Errore durante l'elaborazione:\n" + wanted);
+        tk({".main.actions.preview", "invoke"});
+        ASSERT_EQ(dialogs().boxes().size(), boxes_before + 3);
+        EXPECT_EQ(dialogs().boxes().back().text, wanted);
+        EXPECT_EQ(status(), "Errore anteprima: " + wanted);
+        EXPECT_FALSE(fs::exists(dir_ / "uscita.xlsx"));
+    }
 }
 
 TEST_F(FileSectionTest, TypedPathIsReadTrimmedAtTheNextSheetPick) {
