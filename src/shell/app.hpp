@@ -126,7 +126,8 @@ private:
     void _set_window();
     void _clear_table(int file_num);
     /// After a failed read: no table for file `file_num`, and no column
-    /// list or chosen column that belonged to the table it replaced.
+    /// list, chosen column or further key column that belonged to the table
+    /// it replaced.
     void _drop_loaded_sheet(int file_num);
     void _store_table(int file_num, SheetTable table, std::string source_path);
     void _show_error(const std::string& text);

@@ -157,6 +157,7 @@ void ExcelComparatorApp::_drop_loaded_sheet(int file_num) {
     _clear_table(file_num);
     tk({column_combo(file_num), "configure", "-values", tcl::text_list({})});
     set_text(field::column_name(file_num), "");
+    _offer_further_key_columns(file_num, {});
 }
 
 }  // namespace brelvo

@@ -320,6 +320,8 @@ TEST_F(FileSectionTest, FailedReadDropsTheEarlierTableAndReportsBoxFirst) {
     browse(1, path);
     browse(2, make_workbook("altro.xlsx", {kOther}));
     app().set_text(field::column1_name, "Prezzo");
+    app().set_text(field::column1_name_2, "Codice");
+    app().set_text(field::column2_name_2, "Nome");
     fs::remove(path);
     const std::string message = read_failure([&] { read_sheet(path, "Altro"); });
     const std::string log_before = log_contents();
@@ -338,6 +340,9 @@ TEST_F(FileSectionTest, FailedReadDropsTheEarlierTableAndReportsBoxFirst) {
     EXPECT_EQ(app().source_path(1), "");
     EXPECT_TRUE(values(App::column1_combo).empty());
     EXPECT_EQ(app().get_text(field::column1_name), "");
+    EXPECT_EQ(values(App::column1_2_combo), (std::vector<std::string>{"(nessuna)"}));
+    EXPECT_EQ(app().get_text(field::column1_name_2), "");
+    EXPECT_EQ(app().get_text(field::column2_name_2), "Nome");
     EXPECT_EQ(app().get_text(field::file1_path), path);
     EXPECT_EQ(app().get_text(field::sheet1_name), "Altro");
     EXPECT_EQ(values(App::sheet1_combo), (std::vector<std::string>{"Prezzi", "Altro"}));
