@@ -6,7 +6,8 @@
 //   brelvo_key_columns_bench FILE1 FILE2 OUT.xlsx [--runs N]
 //
 // Both workbooks are read once per run; then each job runs in turn within
-// the same run, so the three see the same load on a shared machine:
+// the same run (each run starting with the next job), so the three see the
+// same load on a shared machine:
 //   one        key "Codice"
 //   two        key "Codice" + "Categoria" (a realistic second column; fewer
 //              rows meet, so the result is smaller)
@@ -105,7 +106,10 @@ int main(int argc, char** argv) {
                 t1 = brelvo::read_sheet(file1, brelvo::list_sheets(file1).at(0));
                 t2 = brelvo::read_sheet(file2, brelvo::list_sheets(file2).at(0));
             });
-            for (const Job& job : jobs) {
+            // Each run starts with another job, so that none always pays
+            // for running first after the reads.
+            for (std::size_t j = 0; j < jobs.size(); ++j) {
+                const Job& job = jobs[(j + static_cast<std::size_t>(r)) % jobs.size()];
                 std::unique_ptr<brelvo::ComparisonResult> result;
                 run[job.name].measure([&] { result = brelvo::build_result(t1, job.columns, t2, job.columns, settings); });
                 write[job.name].measure([&] { brelvo::write_table(out, *result); });

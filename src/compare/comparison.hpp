@@ -6,6 +6,9 @@
 // row, the row of file 1 and/or file 2 it shows, and reads every other cell
 // from the stored tables on demand. No table is copied or changed.
 //
+// The key of a row is that of its key columns (one to three per file); a
+// key of several columns is written as its parts joined by " | ".
+//
 // Shapes and their columns:
 //   matched_file1 / matched_file2: every column of that file in order, then
 //     `brelvo_processed_key`; the qualifying rows in sheet order.

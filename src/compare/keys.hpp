@@ -13,6 +13,10 @@
 //   6. one regular-expression substitution (regex_enabled), applied to the
 //      keys as the steps above left them, so with case_insensitive on the
 //      pattern sees lower-case keys.
+// A key of several columns (key_labels.hpp) is the sequence of its parts,
+// each derived from its own cell by the whole chain above, so an anchor,
+// a trim or the removal of spaces acts on each cell and never on the
+// separator between parts.
 // White space is Unicode white space (see white_space.hpp). Case mapping is
 // ICU's full, locale-independent mapping ("ß" upper-cases to "SS").
 //
