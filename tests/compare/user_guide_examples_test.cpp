@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -47,9 +48,9 @@ RunSettings digits_only(RunSettings s) {
 
 const std::vector<std::string> kFile1Labels{"Codice", "Descrizione", "Prezzo", "brelvo_processed_key"};
 const std::vector<std::string> kFile2Labels{"Codice", "Descrizione", "Prezzo", "Giacenza", "brelvo_processed_key"};
-const std::vector<std::string> kJoinLabels{"Codice_file1", "Descrizione_file1", "Prezzo_file1", "brelvo_processed_key",
-                                           "Codice_file2", "Descrizione_file2", "Prezzo_file2", "Giacenza",
-                                           "_merge"};
+const std::vector<std::string> kJoinLabels{"brelvo_processed_key", "Codice_file1",      "Codice_file2",
+                                           "Descrizione_file1",    "Descrizione_file2", "Prezzo_file1",
+                                           "Prezzo_file2",         "Giacenza",          "_merge"};
 
 std::vector<Case> guide_cases() {
     RunSettings case_sensitive = settings(CompareMode::Equal, OutputMode::MatchedFile1);
@@ -69,6 +70,12 @@ std::vector<Case> guide_cases() {
          {"it-0105", "it-0211", "it 0320", "it-0500", "it-0320", "it-0600", "it-0601", "it-0602", "it-0700"},
          {"left_only", "left_only", "left_only", "left_only", "right_only", "right_only", "right_only", "right_only",
           "right_only"}},
+        {"lookup: every supplier row, with the warehouse columns where the code exists",
+         settings(CompareMode::All, OutputMode::Joined, JoinMode::Left), kJoinLabels,
+         {"it-0101", "it-0102", "it-0103", "it-0104", "it-0105", "it-0210", "it-0211", "it 0320", "it-0321", "it-0450",
+          "it-0451", "it-0500"},
+         {"both", "both", "both", "both", "left_only", "both", "left_only", "left_only", "both", "both", "both",
+          "left_only"}},
         {"digits only", digits_only(settings(CompareMode::Equal, OutputMode::MatchedFile1)), kFile1Labels,
          {"0101", "0102", "0103", "0104", "0210", "0320", "0321", "0450", "0451"}, {}},
         {"digits only, missing codes", digits_only(settings(CompareMode::Different, OutputMode::MatchedFile1)),
@@ -92,7 +99,8 @@ TEST(UserGuideExamples, ProduceWhatTheGuideStates) {
         EXPECT_EQ(labels, c.labels);
         if (labels != c.labels) continue;
 
-        const std::size_t key_col = 3 + (c.labels == kFile2Labels ? 1 : 0);
+        const std::size_t key_col = static_cast<std::size_t>(
+            std::find(labels.begin(), labels.end(), "brelvo_processed_key") - labels.begin());
         std::vector<std::string> keys, merges;
         for (std::size_t row = 0; row < result->row_count(); ++row) {
             keys.emplace_back(result->text(row, key_col));
@@ -110,8 +118,8 @@ TEST(UserGuideExamples, SupplierAndCodeProduceWhatTheGuideStates) {
     const KeyLabels key{"Fornitore", "Codice"};
     const auto common = build_result(old_prices, key, new_prices, key,
                                      settings(CompareMode::Equal, OutputMode::Joined, JoinMode::Inner));
-    const std::vector<std::string> labels{"Fornitore_file1", "Codice_file1", "Prezzo_file1", "brelvo_processed_key",
-                                          "Fornitore_file2", "Codice_file2", "Prezzo_file2", "_merge"};
+    const std::vector<std::string> labels{"brelvo_processed_key", "Fornitore_file1", "Fornitore_file2", "Codice_file1",
+                                          "Codice_file2",         "Prezzo_file1",    "Prezzo_file2",    "_merge"};
     std::vector<std::string> got;
     for (std::size_t col = 0; col < common->column_count(); ++col) got.emplace_back(common->column_label(col));
     EXPECT_EQ(got, labels);
@@ -122,17 +130,17 @@ TEST(UserGuideExamples, SupplierAndCodeProduceWhatTheGuideStates) {
                 {"bianchi | rn-300", 0.03, 0.03}};
     ASSERT_EQ(common->row_count(), std::size(rows));
     for (std::size_t r = 0; r < std::size(rows); ++r) {
-        EXPECT_EQ(common->text(r, 3), rows[r].key);
-        EXPECT_EQ(common->decimal(r, 2), rows[r].before);
+        EXPECT_EQ(common->text(r, 0), rows[r].key);
+        EXPECT_EQ(common->decimal(r, 5), rows[r].before);
         EXPECT_EQ(common->decimal(r, 6), rows[r].after);
     }
 
     const auto unmatched = build_result(old_prices, key, new_prices, key,
                                         settings(CompareMode::Different, OutputMode::Joined, JoinMode::Outer));
     ASSERT_EQ(unmatched->row_count(), 2u);
-    EXPECT_EQ(unmatched->text(0, 3), "verdi | vt-100");
+    EXPECT_EQ(unmatched->text(0, 0), "verdi | vt-100");
     EXPECT_EQ(unmatched->text(0, 7), "left_only");
-    EXPECT_EQ(unmatched->text(1, 3), "verdi | dd-200");
+    EXPECT_EQ(unmatched->text(1, 0), "verdi | dd-200");
     EXPECT_EQ(unmatched->text(1, 7), "right_only");
 
     // The code alone pairs the prices of different suppliers.

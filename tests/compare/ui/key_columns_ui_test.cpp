@@ -104,15 +104,15 @@ TEST_F(KeyColumnsTest, EveryShapeMatchesBySupplierAndCode) {
         {"joined",
          "equal",
          "inner",
-         {"Codice", "Fornitore", "Prezzo", "brelvo_processed_key", "Forn.", "Qta", "Cod.", "_merge"},
-         {{"A1", "ACME", "10", "a1 | acme", "Acme", "3", " A1", "both"},
-          {"A1", "Beta ", "11", "a1 | beta", "BETA", "1", "a1", "both"}}},
+         {"brelvo_processed_key", "Codice", "Fornitore", "Prezzo", "Forn.", "Qta", "Cod.", "_merge"},
+         {{"a1 | acme", "A1", "ACME", "10", "Acme", "3", " A1", "both"},
+          {"a1 | beta", "A1", "Beta ", "11", "BETA", "1", "a1", "both"}}},
         {"joined",
          "different",
          "outer",
-         {"Codice", "Fornitore", "Prezzo", "brelvo_processed_key", "Forn.", "Qta", "Cod.", "_merge"},
-         {{"B2", "acme", "12", "b2 | acme", "", "", "", "left_only"},
-          {"", "", "", "c3 | acme", "ACME", "2", "C3", "right_only"}}},
+         {"brelvo_processed_key", "Codice", "Fornitore", "Prezzo", "Forn.", "Qta", "Cod.", "_merge"},
+         {{"b2 | acme", "B2", "acme", "12", "", "", "", "left_only"},
+          {"c3 | acme", "", "", "", "ACME", "2", "C3", "right_only"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.output) + " / " + c.condition + " / " + c.join);
