@@ -181,7 +181,14 @@ int main(int argc, char** argv) {
         app.select_output_file();
         app.run_comparison();
 
-        // 5. A key of two columns: supplier and code.
+        // 5. The change report, with the initial key rules again.
+        for (int n : {1, 2}) app.set_bool(field::regex_enabled(n), false);
+        app.set_text(field::output_mode, "differences");
+        dialogs.save_answers = {out + "/report_differenze.xlsx"};
+        app.select_output_file();
+        app.run_comparison();
+
+        // 6. A key of two columns: supplier and code.
         app.reset_form();
         dialogs.open_answers = {examples + "/prezzi_fornitori_2024.xlsx", examples + "/prezzi_fornitori_2025.xlsx"};
         app.select_file(1);

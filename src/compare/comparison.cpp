@@ -134,6 +134,7 @@ OutputMode parse_output_mode(const std::string& text) {
     if (text == "matched_file1") return OutputMode::MatchedFile1;
     if (text == "matched_file2") return OutputMode::MatchedFile2;
     if (text == "joined") return OutputMode::Joined;
+    if (text == "differences") return OutputMode::Differences;
     throw Failure("Tipo di output sconosciuto: " + text);
 }
 
@@ -238,6 +239,9 @@ std::unique_ptr<ComparisonResult> build_result(const TableView& table1, KeyColum
     if (keys1.part_count() != keys2.part_count()) {
         throw std::invalid_argument("build_result: keys of the same number of parts are required");
     }
+    if (settings.output_mode == OutputMode::Differences) {
+        throw std::invalid_argument("build_result: the change report is built by build_difference_report");
+    }
     std::unique_ptr<ComparisonResult> result(
         new ComparisonResult(table1, std::move(keys1), table2, std::move(keys2)));
     ComparisonResult& res = *result;
@@ -325,9 +329,8 @@ std::unique_ptr<ComparisonResult> build_result(const TableView& table1, KeyColum
     return result;
 }
 
-std::unique_ptr<ComparisonResult> build_result(const SheetTable& table1, const KeyLabels& columns1,
-                                               const SheetTable& table2, const KeyLabels& columns2,
-                                               RunSettings settings, const RunHooks& hooks) {
+RunKeys derive_run_keys(const SheetTable& table1, const KeyLabels& columns1, const SheetTable& table2,
+                        const KeyLabels& columns2, RunSettings settings, const RunHooks& hooks) {
     if (columns1.size() != columns2.size()) throw ValidationError(kDifferentKeyCountsMessage);
     const auto starting = [&](RunStep step) {
         if (hooks.on_step) hooks.on_step(step);
@@ -338,8 +341,15 @@ std::unique_ptr<ComparisonResult> build_result(const SheetTable& table1, const K
     KeyColumn keys2 = derive_keys(table2, columns2, 2, settings.file2, settings.case_insensitive);
     starting(RunStep::Choices);
     if (hooks.choose) hooks.choose(settings);
-    starting(RunStep::Result);
-    return build_result(table1, std::move(keys1), table2, std::move(keys2), settings);
+    return RunKeys{std::move(keys1), std::move(keys2), std::move(settings)};
+}
+
+std::unique_ptr<ComparisonResult> build_result(const SheetTable& table1, const KeyLabels& columns1,
+                                               const SheetTable& table2, const KeyLabels& columns2,
+                                               RunSettings settings, const RunHooks& hooks) {
+    RunKeys run = derive_run_keys(table1, columns1, table2, columns2, std::move(settings), hooks);
+    if (hooks.on_step) hooks.on_step(RunStep::Result);
+    return build_result(table1, std::move(run.keys1), table2, std::move(run.keys2), run.settings);
 }
 
 }  // namespace brelvo

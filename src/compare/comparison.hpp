@@ -48,7 +48,9 @@
 namespace brelvo {
 
 enum class CompareMode { Equal, Different, All };              // "equal", "different", "all"
-enum class OutputMode { MatchedFile1, MatchedFile2, Joined };  // "matched_file1", "matched_file2", "joined"
+/// "matched_file1", "matched_file2", "joined", "differences" (the change
+/// report of difference_report.hpp, a workbook of its own, not built here)
+enum class OutputMode { MatchedFile1, MatchedFile2, Joined, Differences };
 enum class JoinMode { Left, Right, Inner, Outer };             // "left", "right", "inner", "outer"
 
 /// Parse the stored choice texts of the form; unknown texts throw Failure.
@@ -128,6 +130,7 @@ private:
 /// sets of the keys. Before building, the number of result rows is counted
 /// from the key counts; a result with more than kWorksheetMaxDataRows rows throws
 /// Failure ("Il risultato avrebbe {rows} righe, ...") and nothing is built.
+/// The three table shapes only: OutputMode::Differences throws std::invalid_argument.
 std::unique_ptr<ComparisonResult> build_result(const TableView& table1, KeyColumn keys1, const TableView& table2,
                                                KeyColumn keys2, const RunSettings& settings);
 
@@ -144,12 +147,24 @@ struct RunHooks {
     std::function<void(RunSettings&)> choose;
 };
 
-/// The whole run on two tables: derives the keys of file 1 (the columns
-/// labelled `columns1`) and then of file 2 (`columns2`), lets `hooks` complete the choices, and
-/// builds the result. A failure in file 1's rules stops before file 2's keys
-/// are derived. Throws what derive_keys, the hooks and the other overload
-/// throw, and ValidationError (kDifferentKeyCountsMessage) before any key is
-/// derived when the two files have different numbers of key columns.
+/// The keys of both files of a run and its settings as the hooks completed them.
+struct RunKeys {
+    KeyColumn keys1;
+    KeyColumn keys2;
+    RunSettings settings;
+};
+
+/// The first steps of a run on two tables: derives the keys of file 1 (the
+/// columns labelled `columns1`), then those of file 2 (`columns2`), and lets
+/// `hooks` complete the choices (steps KeysOfFile1, KeysOfFile2, Choices). A
+/// failure in file 1's rules stops before file 2's keys are derived. Throws
+/// ValidationError (kDifferentKeyCountsMessage) before any key is derived
+/// when the two files have different numbers of key columns.
+RunKeys derive_run_keys(const SheetTable& table1, const KeyLabels& columns1, const SheetTable& table2,
+                        const KeyLabels& columns2, RunSettings settings, const RunHooks& hooks = {});
+
+/// The whole run on two tables: derive_run_keys, then the result. Throws
+/// what derive_run_keys and the other overload throw.
 std::unique_ptr<ComparisonResult> build_result(const SheetTable& table1, const KeyLabels& columns1,
                                                const SheetTable& table2, const KeyLabels& columns2,
                                                RunSettings settings, const RunHooks& hooks = {});

@@ -132,6 +132,27 @@ TEST_F(KeyColumnsTest, EveryShapeMatchesBySupplierAndCode) {
     }
 }
 
+TEST_F(KeyColumnsTest, TheChangeReportShowsEveryKeyColumnOfBothFiles) {
+    app().set_text(field::output_mode, "differences");
+    dialogs().calls.clear();
+    app().run_comparison();
+    ASSERT_EQ(dialogs().boxes().size(), 1u);
+    EXPECT_EQ(dialogs().boxes()[0].box_kind, BoxKind::Info) << dialogs().boxes()[0].text;
+    const SheetTable changed = read_sheet(output_path(), "Modificati");
+    EXPECT_EQ(labels_of(changed), (std::vector<std::string>{"brelvo_processed_key", "Codice (File 1)",
+                                                            "Fornitore (File 1)", "Cod. (File 2)", "Forn. (File 2)",
+                                                            "Colonne modificate"}));
+    const SheetTable summary = read_sheet(output_path(), "Riepilogo");
+    std::vector<std::string> key_lines;
+    for (std::size_t r = 0; r < summary.row_count(); ++r) {
+        if (summary.text(r, 0).starts_with("Colonna chiave")) key_lines.emplace_back(summary.text(r, 1));
+    }
+    EXPECT_EQ(key_lines, (std::vector<std::string>{"Codice + Fornitore", "Cod. + Forn."}));
+    const SheetTable only1 = read_sheet(output_path(), "Solo nel File 1");
+    ASSERT_EQ(only1.row_count(), 1u);
+    EXPECT_EQ(only1.text(0, 3), "b2 | acme");
+}
+
 TEST_F(KeyColumnsTest, PreviewHeadsEachFileWithItsKeyColumns) {
     app().preview_transformed_values();
     ASSERT_EQ(dialogs().boxes().size(), 1u);
