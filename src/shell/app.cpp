@@ -40,11 +40,27 @@ Size minimum_window_size(Tcl_Interp* interp) {
     return {std::min(kWidth, number("screenwidth")), std::min(kHeight, number("screenheight") - kScreenReserve)};
 }
 
+/// The toolkit's own texts from Tk's Italian catalogue, like every other text
+/// of the window: on Linux its file dialogs ("Nome del file:", "Apri",
+/// "Annulla"), the question before a file is overwritten and the buttons of
+/// its message boxes. On Windows the system's dialogs are shown, in the
+/// system's language, whatever Tk's catalogue says.
+void use_italian_toolkit_texts(Tcl_Interp* interp) {
+    try {
+        // Setting the locale loads the catalogues of every package that has
+        // registered some, Tk's among them.
+        tcl::call(interp, {"::msgcat::mclocale", "it"});
+    } catch (const Failure&) {
+        // Without the msgcat package Tk keeps its English texts.
+    }
+}
+
 }  // namespace
 
 ExcelComparatorApp::ExcelComparatorApp(Tcl_Interp* root_interp, Dialogs& dialogs)
     : root(root_interp), dialogs_(dialogs), form_(root_interp), commands_(root_interp) {
     _set_window();
+    use_italian_toolkit_texts(root);
     form_.create_fields();  // before any widget, so each widget binds to an existing field
     _register_commands();
     _build_ui();
