@@ -21,8 +21,6 @@
 // <wall> <CPU>" of the wholes and of the runs, "info <job>_rows <n>" and
 // "mem <job>_keys <bytes per row>" (both files' key columns over their rows).
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -31,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.hpp"
 #include "compare/comparison.hpp"
 #include "compare/keys.hpp"
 #include "workbook/failure.hpp"
@@ -40,32 +39,24 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using brelvo::bench::cpu_seconds;
+using brelvo::bench::median;
+using brelvo::bench::seconds_since;
 
-double cpu_seconds() {
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    auto sec = [](const timeval& tv) { return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) * 1e-6; };
-    return sec(ru.ru_utime) + sec(ru.ru_stime);
-}
-
-double median_of(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
+// The wall and CPU times of every run of one phase; the jobs' phases are
+// interleaved within each run, so they are kept run by run.
 struct Timing {
     std::vector<double> wall, cpu;
     template <class F>
     void measure(F&& f) {
         const double c0 = cpu_seconds();
-        const auto t0 = Clock::now();
+        const auto t0 = std::chrono::steady_clock::now();
         f();
-        wall.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+        wall.push_back(seconds_since(t0));
         cpu.push_back(cpu_seconds() - c0);
     }
-    double wall_median() const { return median_of(wall); }
-    double cpu_median() const { return median_of(cpu); }
+    double wall_median() const { return median(wall); }
+    double cpu_median() const { return median(cpu); }
 };
 
 struct Job {
