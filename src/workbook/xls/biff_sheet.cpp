@@ -26,9 +26,14 @@ double f64(const unsigned char* p) {
 // table to the last cell that holds a value.
 class SheetCells {
 public:
-    SheetCells(std::span<const unsigned char> stream, const Globals& g, SheetTable& table,
+    SheetCells(const ChainedStream& stream, const Globals& g, SheetTable& table,
                std::vector<CellValue>& header)
-        : stream_(stream), g_(g), table_(table), header_(header), pooled_(g.shared.size(), kNotPooled) {}
+        : stream_(stream), g_(g), table_(table), header_(header), pooled_(g.shared.size(), kNotPooled) {
+        // The sheet's texts are mostly shared strings: room for all of them
+        // at once (space a sheet leaves unused is never touched, so it
+        // costs no memory), rather than growing the pool copy by copy.
+        table_.strings().reserve(g.shared.size(), g.shared.byte_size());
+    }
 
     void read(std::size_t offset) {
         RecordReader records(stream_, offset);
@@ -198,7 +203,7 @@ private:
         table_.resize_rows(rows);
     }
 
-    std::span<const unsigned char> stream_;
+    const ChainedStream& stream_;
     const Globals& g_;
     SheetTable& table_;
     std::vector<CellValue>& header_;
@@ -210,7 +215,7 @@ private:
 
 }  // namespace
 
-void read_sheet_cells(std::span<const unsigned char> stream, const Globals& globals, const SheetEntry& sheet,
+void read_sheet_cells(const ChainedStream& stream, const Globals& globals, const SheetEntry& sheet,
                       SheetTable& table, std::vector<CellValue>& header) {
     SheetCells(stream, globals, table, header).read(sheet.offset);
 }

@@ -5,7 +5,6 @@
 // style shows a date, booleans, error values as their text, and the cached
 // results of formulas. Blank cells hold nothing and do not widen the table.
 
-#include <span>
 #include <vector>
 
 #include "workbook/cell_value.hpp"
@@ -17,7 +16,7 @@ namespace brelvo::biff {
 /// Reads the cells of `sheet` into `table` (its data rows, below the first
 /// row) and `header` (the first row's cells by column). Throws WorkbookError
 /// (the damaged message) for a substream that cannot be followed.
-void read_sheet_cells(std::span<const unsigned char> stream, const Globals& globals, const SheetEntry& sheet,
+void read_sheet_cells(const ChainedStream& stream, const Globals& globals, const SheetEntry& sheet,
                       SheetTable& table, std::vector<CellValue>& header);
 
 }  // namespace brelvo::biff

@@ -7,14 +7,14 @@
 
 namespace brelvo {
 
-std::vector<unsigned char> read_biff_stream(const CompoundFile& file) {
+ChainedStream read_biff_stream(const CompoundFile& file) {
     const CompoundLoad loaded = file.loaded();
     // Without its allocation table no stream can be followed; a broken
     // mini stream only matters to a workbook stream small enough to live in it.
     if (loaded == CompoundLoad::NotCompound || loaded == CompoundLoad::NoAllocationTable)
         throw WorkbookError(kDamagedXlsMessage);
     for (const char* name : {"Workbook", "Book"}) {
-        std::vector<unsigned char> out;
+        ChainedStream out;
         bool ok = false;
         const bool found = file.find_entry([&](const unsigned char* e) {
             if (e[0x42] != 2 || !ole2::entry_name_is(e, name)) return false;
