@@ -155,6 +155,13 @@ int main(int argc, char** argv) {
         dialogs.save_answers = {out + "/join_differenze.xlsx"};
         app.select_output_file();
         app.run_comparison();
+        // The lookup: every supplier row, with the warehouse's columns where the code exists.
+        app.set_text(field::compare_mode, "all");
+        app.set_text(field::join_mode, "left");
+        dialogs.save_answers = {out + "/tutti_gli_articoli.xlsx"};
+        app.select_output_file();
+        screenshot(interp, png + "/guida_tutte_le_righe.png");
+        app.run_comparison();
 
         // 4. Digits only, in both files.
         app.set_text(field::output_mode, "matched_file1");

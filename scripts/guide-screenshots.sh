@@ -26,8 +26,8 @@ import openpyxl
 out = sys.argv[1]
 f1 = ["Codice", "Descrizione", "Prezzo", "brelvo_processed_key"]
 f2 = ["Codice", "Descrizione", "Prezzo", "Giacenza", "brelvo_processed_key"]
-join = ["Codice_file1", "Descrizione_file1", "Prezzo_file1", "brelvo_processed_key",
-        "Codice_file2", "Descrizione_file2", "Prezzo_file2", "Giacenza", "_merge"]
+join = ["brelvo_processed_key", "Codice_file1", "Codice_file2", "Descrizione_file1",
+        "Descrizione_file2", "Prezzo_file1", "Prezzo_file2", "Giacenza", "_merge"]
 common = ["it-0101", "it-0102", "it-0103", "it-0104", "it-0210", "it-0321", "it-0450", "it-0451"]
 only2 = ["it-0320", "it-0600", "it-0601", "it-0602", "it-0700"]
 expected = {
@@ -37,6 +37,10 @@ expected = {
     "join_comuni.xlsx": (join, common, ["both"] * 8),
     "join_differenze.xlsx": (join, ["it-0105", "it-0211", "it 0320", "it-0500"] + only2,
                              ["left_only"] * 4 + ["right_only"] * 5),
+    "tutti_gli_articoli.xlsx": (join, ["it-0101", "it-0102", "it-0103", "it-0104", "it-0105", "it-0210",
+                                       "it-0211", "it 0320", "it-0321", "it-0450", "it-0451", "it-0500"],
+                                ["both"] * 4 + ["left_only", "both", "left_only", "left_only"] + ["both"] * 3
+                                + ["left_only"]),
     "solo_cifre.xlsx": (f1, ["0101", "0102", "0103", "0104", "0210", "0320", "0321", "0450", "0451"], None),
     "solo_cifre_mancanti.xlsx": (f1, ["0105", "0211", "0500"], None),
 }

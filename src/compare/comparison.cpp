@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "compare/key_index.hpp"
@@ -12,25 +14,101 @@ namespace {
 
 constexpr std::uint32_t kNone = ComparisonResult::kNoRow;
 
-// Which rows of a join survive the condition's filter on `_merge`. Under
-// equality only the pairs ("both") remain, whatever the join kind; under
-// inequality the pairs go and the join kind decides which unpartnered rows
-// there were to keep.
-struct JoinSelection {
-    bool pairs, left_only, right_only;
-};
-JoinSelection join_selection(CompareMode condition, JoinMode kind) {
-    if (condition == CompareMode::Equal) return {true, false, false};
-    return {false, kind == JoinMode::Left || kind == JoinMode::Outer,
-            kind == JoinMode::Right || kind == JoinMode::Outer};
-}
-
 void check_fits_worksheet(std::uint64_t rows) {
     if (rows <= kWorksheetMaxDataRows) return;
     throw Failure("Il risultato avrebbe " + std::to_string(rows) + " righe, più delle " +
                   std::to_string(kWorksheetMaxDataRows) +
                   " che un foglio Excel può contenere. Succede quando molte righe hanno la stessa chiave (o la chiave "
                   "vuota) in entrambi i file: rivedi le colonne di confronto o le regole delle chiavi.");
+}
+
+// Which rows of a join survive the condition's filter on `_merge`. Under
+// equality only the pairs ("both") remain, whatever the join kind; under
+// inequality the pairs go and the join kind decides which unpartnered rows
+// there were to keep; with no filter the join kind alone decides.
+struct JoinSelection {
+    bool pairs, left_only, right_only;
+};
+JoinSelection join_selection(CompareMode condition, JoinMode kind) {
+    const bool left = kind == JoinMode::Left || kind == JoinMode::Outer;
+    const bool right = kind == JoinMode::Right || kind == JoinMode::Outer;
+    switch (condition) {
+        case CompareMode::Equal: return {true, false, false};
+        case CompareMode::Different: return {false, left, right};
+        case CompareMode::All: break;
+    }
+    return {true, left, right};
+}
+
+/// The rows of a join, as two parallel lists of row numbers (kNone where a
+/// side is missing): each row of the leading side in sheet order followed
+/// by its partners on the other side in their sheet order, then the other
+/// side's rows without a partner.
+struct JoinRows {
+    std::vector<std::uint32_t> lead, other;
+};
+
+JoinRows join_rows(const KeyColumn& lead_keys, const KeyColumn& other_keys, bool pairs, bool lead_only,
+                   bool other_only) {
+    // Hash join: the other side's rows grouped by key, each group in sheet order.
+    const KeyIndex index(other_keys);
+    const std::uint32_t groups = index.group_count();
+    std::vector<std::uint32_t> group_start(static_cast<std::size_t>(groups) + 1, 0);
+    for (std::size_t r = 0; r < other_keys.size(); ++r) ++group_start[index.group_of_row(r) + 1];
+    for (std::uint32_t g = 0; g < groups; ++g) group_start[g + 1] += group_start[g];
+    std::vector<std::uint32_t> group_rows(other_keys.size());
+    {
+        std::vector<std::uint32_t> fill(group_start.begin(), group_start.end() - 1);
+        for (std::size_t r = 0; r < other_keys.size(); ++r)
+            group_rows[fill[index.group_of_row(r)]++] = static_cast<std::uint32_t>(r);
+    }
+
+    // Count first: a join can grow as the product of repeated keys.
+    const std::vector<std::uint32_t> partner_group = index.find_all(lead_keys);
+    std::vector<bool> group_paired(groups, false);
+    std::uint64_t paired = 0, lead_alone = 0, other_alone = 0;
+    for (std::size_t r = 0; r < lead_keys.size(); ++r) {
+        const std::uint32_t g = partner_group[r];
+        if (g == KeyIndex::npos) {
+            ++lead_alone;
+        } else {
+            paired += group_start[g + 1] - group_start[g];
+            group_paired[g] = true;
+        }
+    }
+    for (std::uint32_t g = 0; g < groups; ++g) {
+        if (!group_paired[g]) other_alone += group_start[g + 1] - group_start[g];
+    }
+    const std::uint64_t total =
+        (pairs ? paired : 0) + (lead_only ? lead_alone : 0) + (other_only ? other_alone : 0);
+    check_fits_worksheet(total);
+
+    JoinRows rows;
+    rows.lead.reserve(total);
+    rows.other.reserve(total);
+    for (std::size_t r = 0; r < lead_keys.size(); ++r) {
+        const std::uint32_t g = partner_group[r];
+        if (g == KeyIndex::npos) {
+            if (lead_only) {
+                rows.lead.push_back(static_cast<std::uint32_t>(r));
+                rows.other.push_back(kNone);
+            }
+        } else if (pairs) {
+            for (std::uint32_t i = group_start[g]; i < group_start[g + 1]; ++i) {
+                rows.lead.push_back(static_cast<std::uint32_t>(r));
+                rows.other.push_back(group_rows[i]);
+            }
+        }
+    }
+    if (other_only) {
+        for (std::size_t r = 0; r < other_keys.size(); ++r) {
+            if (!group_paired[index.group_of_row(r)]) {
+                rows.lead.push_back(kNone);
+                rows.other.push_back(static_cast<std::uint32_t>(r));
+            }
+        }
+    }
+    return rows;
 }
 
 std::vector<std::string> labels_of(const TableView& t) {
@@ -47,6 +125,7 @@ std::vector<std::string> labels_of(const TableView& t) {
 CompareMode parse_compare_mode(const std::string& text) {
     if (text == "equal") return CompareMode::Equal;
     if (text == "different") return CompareMode::Different;
+    if (text == "all") return CompareMode::All;
     throw Failure("Condizione di confronto sconosciuta: " + text);
 }
 
@@ -66,7 +145,12 @@ JoinMode parse_join_mode(const std::string& text) {
 }
 
 const char* condition_label(CompareMode mode) {
-    return mode == CompareMode::Equal ? "uguaglianza" : "disuguaglianza";
+    switch (mode) {
+        case CompareMode::Equal: return "uguaglianza";
+        case CompareMode::Different: return "disuguaglianza";
+        case CompareMode::All: break;
+    }
+    return "nessun filtro";
 }
 
 void make_labels_unique(std::vector<std::string>& labels, const std::vector<std::size_t>& reserved_positions) {
@@ -155,21 +239,27 @@ std::unique_ptr<ComparisonResult> build_result(const TableView& table1, KeyColum
     ComparisonResult& res = *result;
     const KeyColumn& k1 = res.keys1_;
     const KeyColumn& k2 = res.keys2_;
-    const bool equal = settings.compare_mode == CompareMode::Equal;
     using Source = ComparisonResult::Source;
     std::vector<std::string> labels;
     std::vector<std::size_t> reserved;
 
     if (settings.output_mode != OutputMode::Joined) {
-        // Rows of one file whose key is (or is not) among the other file's keys.
+        // Rows of one file whose key is (or is not) among the other file's
+        // keys, or all of them.
         const bool first = settings.output_mode == OutputMode::MatchedFile1;
         const TableView& own = first ? table1 : table2;
         const KeyColumn& own_keys = first ? k1 : k2;
-        const KeyIndex other(first ? k2 : k1);
-        const std::vector<std::uint32_t> found = other.find_all(own_keys);
         std::vector<std::uint32_t> rows;
-        for (std::size_t r = 0; r < own_keys.size(); ++r) {
-            if ((found[r] != KeyIndex::npos) == equal) rows.push_back(static_cast<std::uint32_t>(r));
+        if (settings.compare_mode == CompareMode::All) {
+            rows.resize(own_keys.size());
+            for (std::size_t r = 0; r < rows.size(); ++r) rows[r] = static_cast<std::uint32_t>(r);
+        } else {
+            const bool equal = settings.compare_mode == CompareMode::Equal;
+            const KeyIndex other(first ? k2 : k1);
+            const std::vector<std::uint32_t> found = other.find_all(own_keys);
+            for (std::size_t r = 0; r < own_keys.size(); ++r) {
+                if ((found[r] != KeyIndex::npos) == equal) rows.push_back(static_cast<std::uint32_t>(r));
+            }
         }
         check_fits_worksheet(rows.size());
         res.rows_ = rows.size();
@@ -182,78 +272,42 @@ std::unique_ptr<ComparisonResult> build_result(const TableView& table1, KeyColum
         labels.emplace_back(kProcessedKeyLabel);
         res.columns_.push_back({Source::Key, 0, {}});
     } else {
-        // Hash join: file 2's rows grouped by key, each group in sheet order.
-        const KeyIndex index2(k2);
-        const std::uint32_t groups = index2.group_count();
-        std::vector<std::uint32_t> group_start(static_cast<std::size_t>(groups) + 1, 0);
-        for (std::size_t r = 0; r < k2.size(); ++r) ++group_start[index2.group_of_row(r) + 1];
-        for (std::uint32_t g = 0; g < groups; ++g) group_start[g + 1] += group_start[g];
-        std::vector<std::uint32_t> group_rows(k2.size());
-        {
-            std::vector<std::uint32_t> fill(group_start.begin(), group_start.end() - 1);
-            for (std::size_t r = 0; r < k2.size(); ++r) group_rows[fill[index2.group_of_row(r)]++] = static_cast<std::uint32_t>(r);
-        }
-
-        // Count first: a join can grow as the product of repeated keys.
-        const std::vector<std::uint32_t> partner_group = index2.find_all(k1);
-        std::vector<bool> group_paired(groups, false);
-        std::uint64_t pairs = 0, left_only = 0, right_only = 0;
-        for (std::size_t r = 0; r < k1.size(); ++r) {
-            const std::uint32_t g = partner_group[r];
-            if (g == KeyIndex::npos) {
-                ++left_only;
-            } else {
-                pairs += group_start[g + 1] - group_start[g];
-                group_paired[g] = true;
-            }
-        }
-        for (std::uint32_t g = 0; g < groups; ++g) {
-            if (!group_paired[g]) right_only += group_start[g + 1] - group_start[g];
-        }
         const JoinSelection keep = join_selection(settings.compare_mode, settings.join_mode);
-        const std::uint64_t total = (keep.pairs ? pairs : 0) + (keep.left_only ? left_only : 0) +
-                                    (keep.right_only ? right_only : 0);
-        check_fits_worksheet(total);
-
-        res.left_.reserve(total);
-        res.right_.reserve(total);
-        for (std::size_t r = 0; r < k1.size(); ++r) {
-            const std::uint32_t g = partner_group[r];
-            if (g == KeyIndex::npos) {
-                if (keep.left_only) {
-                    res.left_.push_back(static_cast<std::uint32_t>(r));
-                    res.right_.push_back(kNone);
-                }
-            } else if (keep.pairs) {
-                for (std::uint32_t i = group_start[g]; i < group_start[g + 1]; ++i) {
-                    res.left_.push_back(static_cast<std::uint32_t>(r));
-                    res.right_.push_back(group_rows[i]);
-                }
-            }
-        }
-        if (keep.right_only) {
-            for (std::size_t r = 0; r < k2.size(); ++r) {
-                if (!group_paired[index2.group_of_row(r)]) {
-                    res.left_.push_back(kNone);
-                    res.right_.push_back(static_cast<std::uint32_t>(r));
-                }
-            }
-        }
+        // Every row of file 2 is the list a right join is asked for: it
+        // leads, in its own order. Otherwise file 1 leads.
+        const bool file2_leads =
+            settings.compare_mode == CompareMode::All && settings.join_mode == JoinMode::Right;
+        JoinRows rows = file2_leads ? join_rows(k2, k1, keep.pairs, keep.right_only, keep.left_only)
+                                    : join_rows(k1, k2, keep.pairs, keep.left_only, keep.right_only);
+        res.left_ = std::move(file2_leads ? rows.other : rows.lead);
+        res.right_ = std::move(file2_leads ? rows.lead : rows.other);
         res.rows_ = res.left_.size();
 
-        // Columns: file 1, the key, file 2, the origin.
+        // Columns: the key, file 1's columns each followed by its file-2
+        // twin, file 2's other columns, the origin.
         const std::vector<std::string> labels1 = labels_of(table1);
         const std::vector<std::string> labels2 = labels_of(table2);
-        const std::unordered_set<std::string> set1(labels1.begin(), labels1.end());
-        const std::unordered_set<std::string> set2(labels2.begin(), labels2.end());
-        for (std::size_t c = 0; c < labels1.size(); ++c) {
-            labels.push_back(set2.contains(labels1[c]) ? labels1[c] + "_file1" : labels1[c]);
-            res.columns_.push_back({Source::File1, c, {}});
-        }
+        // A read sheet's labels are unique; should a table repeat one, each
+        // file-2 column still follows one file-1 column at most.
+        std::unordered_map<std::string_view, std::size_t> column2_of;
+        for (std::size_t c = 0; c < labels2.size(); ++c) column2_of.emplace(labels2[c], c);
+        std::vector<bool> twinned(labels2.size(), false);
         reserved.push_back(labels.size());
         labels.emplace_back(kProcessedKeyLabel);
         res.columns_.push_back({Source::Key, 0, {}});
+        for (std::size_t c = 0; c < labels1.size(); ++c) {
+            const auto twin = column2_of.find(labels1[c]);
+            const bool shared = twin != column2_of.end();
+            labels.push_back(shared ? labels1[c] + "_file1" : labels1[c]);
+            res.columns_.push_back({Source::File1, c, {}});
+            if (!shared || twinned[twin->second]) continue;
+            labels.push_back(labels2[twin->second] + "_file2");
+            res.columns_.push_back({Source::File2, twin->second, {}});
+            twinned[twin->second] = true;
+        }
+        const std::unordered_set<std::string_view> set1(labels1.begin(), labels1.end());
         for (std::size_t c = 0; c < labels2.size(); ++c) {
+            if (twinned[c]) continue;
             labels.push_back(set1.contains(labels2[c]) ? labels2[c] + "_file2" : labels2[c]);
             res.columns_.push_back({Source::File2, c, {}});
         }

@@ -6,17 +6,26 @@
 // row, the row of file 1 and/or file 2 it shows, and reads every other cell
 // from the stored tables on demand. No table is copied or changed.
 //
+// Conditions: "equal" keeps the rows whose key the other file has (in a
+// join: the pairs), "different" those whose key it lacks (in a join: the
+// rows without a partner), "all" every row (in a join: every row its kind
+// gives, the lookup a left join is for).
+//
 // Shapes and their columns:
 //   matched_file1 / matched_file2: every column of that file in order, then
 //     `brelvo_processed_key`; the qualifying rows in sheet order.
-//   joined: every column of file 1, then `brelvo_processed_key` (the row's
-//     key, from whichever side the row has), then every column of file 2,
+//   joined: `brelvo_processed_key` (the row's key, from whichever side the
+//     row has), then file 1's columns in order, each column whose label file
+//     2 also has followed at once by its file-2 twin, so that the two values
+//     to compare stand side by side; then file 2's other columns in order;
 //     then `_merge` ("both", "left_only" or "right_only"). A label present in
 //     both files gets "_file1" on file 1's side and "_file2" on file 2's
 //     side. Rows: each row of file 1 in sheet order, followed by its partners
 //     in file 2's sheet order (one output row per pair); then the rows of
-//     file 2 without a partner, in sheet order. The cells of a missing side
-//     are empty.
+//     file 2 without a partner, in sheet order. A right join of every row
+//     follows file 2 instead: each row of file 2 in sheet order, followed by
+//     its partners in file 1's sheet order. The cells of a missing side are
+//     empty.
 // Labels are always unique: `brelvo_processed_key` and `_merge` keep their
 // names; any other label that repeats an earlier one (or one of those two)
 // gets " (2)", " (3)", ... (the first free number) appended, as repeated
@@ -35,7 +44,7 @@
 
 namespace brelvo {
 
-enum class CompareMode { Equal, Different };                   // "equal", "different"
+enum class CompareMode { Equal, Different, All };              // "equal", "different", "all"
 enum class OutputMode { MatchedFile1, MatchedFile2, Joined };  // "matched_file1", "matched_file2", "joined"
 enum class JoinMode { Left, Right, Inner, Outer };             // "left", "right", "inner", "outer"
 
@@ -44,7 +53,8 @@ CompareMode parse_compare_mode(const std::string& text);
 OutputMode parse_output_mode(const std::string& text);
 JoinMode parse_join_mode(const std::string& text);
 
-/// The label of the condition in the log: "uguaglianza" or "disuguaglianza".
+/// The label of the condition in the log: "uguaglianza", "disuguaglianza"
+/// or "nessun filtro".
 const char* condition_label(CompareMode mode);
 
 /// Label of the key column in every result.

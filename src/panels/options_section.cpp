@@ -20,12 +20,16 @@ void ExcelComparatorApp::_build_options_section(const std::string& parent) {
     tk({"ttk::radiobutton", condition + ".equal", "-text", "Uguali", "-variable", mode_var, "-value", "equal"});
     tk({"ttk::radiobutton", condition + ".different", "-text", "Diversi", "-variable", mode_var, "-value",
         "different"});
+    // No filter: every row, e.g. the whole of file 1 with file 2's columns
+    // where its code exists (a left join).
+    tk({"ttk::radiobutton", condition + ".all", "-text", "Tutte le righe", "-variable", mode_var, "-value", "all"});
     tk({"ttk::checkbutton", condition + ".case", "-text", "Ignora maiuscole/minuscole", "-variable",
         FormState::var_name(field::case_insensitive)});
     tk({"grid", condition + ".label", "-row", 0, "-column", 0, "-sticky", "w", "-padx", tcl::list({0, 8})});
     tk({"grid", condition + ".equal", "-row", 0, "-column", 1, "-sticky", "w"});
     tk({"grid", condition + ".different", "-row", 0, "-column", 2, "-sticky", "w", "-padx", tcl::list({12, 0})});
-    tk({"grid", condition + ".case", "-row", 0, "-column", 3, "-sticky", "w", "-padx", tcl::list({20, 0})});
+    tk({"grid", condition + ".all", "-row", 0, "-column", 3, "-sticky", "w", "-padx", tcl::list({12, 0})});
+    tk({"grid", condition + ".case", "-row", 0, "-column", 4, "-sticky", "w", "-padx", tcl::list({20, 0})});
 
     // Panels row: file 1 and file 2 side by side, sharing the width equally.
     const std::string panels = frame + ".panels";

@@ -57,8 +57,11 @@ struct Expectation {
 
 const std::vector<std::string> kMatched1Labels = {"Codice", "Nome", "Prezzo", "brelvo_processed_key"};
 const std::vector<std::string> kMatched2Labels = {"Codice", "Qta", "brelvo_processed_key"};
-const std::vector<std::string> kJoinedLabels = {"Codice_file1", "Nome", "Prezzo", "brelvo_processed_key",
-                                                "Codice_file2", "Qta",  "_merge"};
+const std::vector<std::string> kJoinedLabels = {"brelvo_processed_key", "Codice_file1", "Codice_file2", "Nome",
+                                                "Prezzo",               "Qta",          "_merge"};
+// The source of each joined column between the key and `_merge`: the file
+// (1 or 2) and its column; "Codice" of file 2 stands beside its twin.
+const std::vector<std::pair<int, std::size_t>> kJoinedSources = {{1, 0}, {2, 0}, {1, 1}, {1, 2}, {2, 1}};
 
 std::vector<std::string> labels_of(const TableView& t) {
     std::vector<std::string> l;
@@ -88,22 +91,24 @@ void expect_rows(const TableView& result, const SheetTable& t1, const SheetTable
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const Pair p = rows[r];
         std::size_t col = 0;
-        auto expect_side = [&](const SheetTable& t, int row) {
-            for (std::size_t c = 0; c < t.column_count(); ++c, ++col) {
-                const CellValue want =
-                    as_stored(row == N ? CellValue{Empty{}} : t.value(static_cast<std::size_t>(row), c), read_back);
-                EXPECT_EQ(result.value(r, col), want) << "row " << r << " column " << result.column_label(col);
-            }
+        auto expect_cell = [&](const SheetTable& t, int row, std::size_t c) {
+            const CellValue want =
+                as_stored(row == N ? CellValue{Empty{}} : t.value(static_cast<std::size_t>(row), c), read_back);
+            EXPECT_EQ(result.value(r, col), want) << "row " << r << " column " << result.column_label(col);
+            ++col;
         };
         const std::string key(p.left != N ? k1[static_cast<std::size_t>(p.left)] : k2[static_cast<std::size_t>(p.right)]);
         if (!joined) {
-            expect_side(file1 ? t1 : t2, file1 ? p.left : p.right);
+            const SheetTable& own = file1 ? t1 : t2;
+            for (std::size_t c = 0; c < own.column_count(); ++c) expect_cell(own, file1 ? p.left : p.right, c);
             EXPECT_EQ(result.value(r, col), as_stored(key, read_back));
             continue;
         }
-        expect_side(t1, p.left);
         EXPECT_EQ(result.value(r, col++), as_stored(key, read_back));
-        expect_side(t2, p.right);
+        for (const auto& [file, c] : kJoinedSources) {
+            if (file == 1) expect_cell(t1, p.left, c);
+            else expect_cell(t2, p.right, c);
+        }
         const char* merge = p.left == N ? "right_only" : p.right == N ? "left_only" : "both";
         EXPECT_EQ(result.value(r, col), CellValue{std::string(merge)}) << "row " << r;
     }
@@ -123,6 +128,14 @@ const std::vector<Expectation> kExpectations = {
     {"joined", "different", "right", {{N, 1}}},
     {"joined", "different", "inner", {}},
     {"joined", "different", "outer", {{3, N}, {N, 1}}},
+    // No filter: every row of the shape, the lookup of a left join among them.
+    {"matched_file1", "all", "left", {{0, N}, {1, N}, {2, N}, {3, N}, {4, N}}},
+    {"matched_file2", "all", "left", {{N, 0}, {N, 1}, {N, 2}, {N, 3}, {N, 4}, {N, 5}}},
+    {"joined", "all", "left", {{0, 0}, {0, 3}, {1, 0}, {1, 3}, {2, 2}, {2, 5}, {3, N}, {4, 4}}},
+    // file 2 leads a right join: its rows in order, each with its partners
+    {"joined", "all", "right", {{0, 0}, {1, 0}, {N, 1}, {2, 2}, {0, 3}, {1, 3}, {4, 4}, {2, 5}}},
+    {"joined", "all", "inner", kPairs},
+    {"joined", "all", "outer", {{0, 0}, {0, 3}, {1, 0}, {1, 3}, {2, 2}, {2, 5}, {3, N}, {4, 4}, {N, 1}}},
 };
 
 TEST(ComparisonRun, EveryShapeConditionAndJoinKind) {
@@ -141,6 +154,7 @@ TEST(ComparisonRun, EveryShapeConditionAndJoinKind) {
     // matched shapes under other join kinds are the same rows
     for (const char* join : {"right", "inner", "outer"}) {
         EXPECT_EQ(build_result(t1, "Codice", t2, "Codice", settings_for("matched_file1", "equal", join))->row_count(), 4u);
+        EXPECT_EQ(build_result(t1, "Codice", t2, "Codice", settings_for("matched_file2", "all", join))->row_count(), 6u);
     }
 }
 
@@ -175,14 +189,14 @@ TEST(ComparisonRun, CellsKeepTheirTypesInTheResult) {
     const SheetTable t2 = file2();
     const auto r = build_result(t1, "Codice", t2, "Codice", settings_for("joined", "equal", "inner"));
     // last pair: file 1's whole number 7 meets file 2's text "7"
-    EXPECT_EQ(r->value(6, 0), CellValue{std::int64_t{7}});
-    EXPECT_EQ(r->value(6, 3), CellValue{std::string("7")});
-    EXPECT_EQ(r->value(6, 4), CellValue{std::string("7")});
+    EXPECT_EQ(r->value(6, 1), CellValue{std::int64_t{7}});
+    EXPECT_EQ(r->value(6, 0), CellValue{std::string("7")});
+    EXPECT_EQ(r->value(6, 2), CellValue{std::string("7")});
     EXPECT_EQ(r->value(6, 5), CellValue{false});
-    EXPECT_EQ(r->kind(6, 2), CellKind::Empty);
-    EXPECT_EQ(r->value(2, 2), CellValue{10.5});
-    EXPECT_EQ(r->value(4, 2), CellValue{true});
-    EXPECT_EQ(r->value(4, 3), CellValue{std::string("")});  // empty keys pair with each other
+    EXPECT_EQ(r->kind(6, 4), CellKind::Empty);
+    EXPECT_EQ(r->value(2, 4), CellValue{10.5});
+    EXPECT_EQ(r->value(4, 4), CellValue{true});
+    EXPECT_EQ(r->value(4, 0), CellValue{std::string("")});  // empty keys pair with each other
     EXPECT_EQ(r->value(4, 5), CellValue{2.5});
     EXPECT_EQ(r->value(5, 5), CellValue{std::int64_t{6}});
     EXPECT_EQ(r->value(0, 5), CellValue{std::int64_t{1}});
@@ -196,9 +210,9 @@ TEST(ComparisonRun, TwoTimesThreeRepeatedKeysGiveSixRowsInPairOrder) {
     const char* expected[][2] = {{"L0", "R0"}, {"L0", "R1"}, {"L0", "R3"}, {"L2", "R0"}, {"L2", "R1"}, {"L2", "R3"}};
     ASSERT_EQ(r->row_count(), 6u);
     for (std::size_t i = 0; i < 6; ++i) {
-        EXPECT_EQ(r->text(i, 1), expected[i][0]);
+        EXPECT_EQ(r->text(i, 3), expected[i][0]);
         EXPECT_EQ(r->text(i, 4), expected[i][1]);
-        EXPECT_EQ(r->text(i, 2), "k");
+        EXPECT_EQ(r->text(i, 0), "k");
     }
 }
 
@@ -217,6 +231,36 @@ TEST(ComparisonRun, AJoinTooBigForAWorksheetIsRefusedBeforeBuilding) {
     }
     // under inequality the pairs are dropped, so the same tables give no rows and no refusal
     EXPECT_EQ(build_result(left, "K", too_big, "K", settings_for("joined", "different", "outer"))->row_count(), 0u);
+    // without a filter the pairs stay, with either side leading
+    for (const char* join : {"left", "right"})
+        EXPECT_THROW(build_result(left, "K", too_big, "K", settings_for("joined", "all", join)), Failure) << join;
+}
+
+// The two values to compare stand side by side: each column of file 1 whose
+// label file 2 also has is followed by its twin, wherever file 2 holds it.
+TEST(ComparisonRun, JoinedColumnsPutEachSharedLabelBesideItsTwin) {
+    const SheetTable t1 = make_table({"Codice", "Descrizione", "Prezzo", "Note"},
+                                     {{text("A"), text("d1"), std::int64_t{10}, text("n1")}});
+    const SheetTable t2 = make_table({"Prezzo", "Codice", "Giacenza", "Descrizione"},
+                                     {{std::int64_t{12}, text("a"), std::int64_t{5}, text("d2")}});
+    const auto r = build_result(t1, "Codice", t2, "Codice", settings_for("joined", "all", "outer"));
+    EXPECT_EQ(labels_of(*r), (std::vector<std::string>{"brelvo_processed_key", "Codice_file1", "Codice_file2",
+                                                        "Descrizione_file1", "Descrizione_file2", "Prezzo_file1",
+                                                        "Prezzo_file2", "Note", "Giacenza", "_merge"}));
+    ASSERT_EQ(r->row_count(), 1u);
+    const std::vector<CellValue> row{text("a"),          text("A"), text("a"), text("d1"), text("d2"),
+                                     std::int64_t{10}, std::int64_t{12}, text("n1"), std::int64_t{5}, text("both")};
+    for (std::size_t c = 0; c < row.size(); ++c) EXPECT_EQ(r->value(0, c), row[c]) << r->column_label(c);
+
+    // A label repeated in file 1 takes its twin once; the repeat keeps its own cells.
+    const SheetTable twice = make_table({"K", "P", "P"}, {{text("a"), text("p1"), text("p2")}});
+    const SheetTable once = make_table({"K", "P"}, {{text("a"), text("q")}});
+    const auto d = build_result(twice, "K", once, "K", settings_for("joined", "equal", "inner"));
+    EXPECT_EQ(labels_of(*d), (std::vector<std::string>{"brelvo_processed_key", "K_file1", "K_file2", "P_file1",
+                                                        "P_file2", "P_file1 (2)", "_merge"}));
+    EXPECT_EQ(d->text(0, 3), "p1");
+    EXPECT_EQ(d->text(0, 4), "q");
+    EXPECT_EQ(d->text(0, 5), "p2");
 }
 
 TEST(ComparisonRun, LabelsStayUnique) {
@@ -224,12 +268,13 @@ TEST(ComparisonRun, LabelsStayUnique) {
                                      {{text("a"), text("b"), text("c"), text("d")}});
     const SheetTable t2 = make_table({"Codice", "_merge", "Codice_file2 (2)"}, {{text("a"), text("e"), text("f")}});
     const auto joined = build_result(t1, "Codice", t2, "Codice", settings_for("joined", "equal", "left"));
-    EXPECT_EQ(labels_of(*joined), (std::vector<std::string>{"Codice_file1", "Codice_file1 (2)", "brelvo_processed_key (2)",
-                                                            "_merge_file1", "brelvo_processed_key", "Codice_file2",
-                                                            "_merge_file2", "Codice_file2 (2)", "_merge"}));
-    EXPECT_EQ(joined->text(0, 1), "b");  // the renamed column keeps its own cells
-    EXPECT_EQ(joined->text(0, 2), "c");
-    EXPECT_EQ(joined->text(0, 4), "a");
+    EXPECT_EQ(labels_of(*joined),
+              (std::vector<std::string>{"brelvo_processed_key", "Codice_file1", "Codice_file2", "Codice_file1 (2)",
+                                        "brelvo_processed_key (2)", "_merge_file1", "_merge_file2", "Codice_file2 (2)",
+                                        "_merge"}));
+    EXPECT_EQ(joined->text(0, 3), "b");  // the renamed column keeps its own cells
+    EXPECT_EQ(joined->text(0, 4), "c");
+    EXPECT_EQ(joined->text(0, 0), "a");
     const auto matched = build_result(t1, "Codice", t2, "Codice", settings_for("matched_file1", "equal", "left"));
     EXPECT_EQ(labels_of(*matched), (std::vector<std::string>{"Codice", "Codice_file1", "brelvo_processed_key (2)", "_merge",
                                                              "brelvo_processed_key"}));
@@ -279,6 +324,9 @@ TEST(ComparisonRun, CaseRulesOfEachFileDecideTheMatch) {
 TEST(ComparisonRun, ParsesTheStoredChoicesAndLabelsTheCondition) {
     EXPECT_STREQ(condition_label(CompareMode::Equal), "uguaglianza");
     EXPECT_STREQ(condition_label(CompareMode::Different), "disuguaglianza");
+    EXPECT_STREQ(condition_label(CompareMode::All), "nessun filtro");
+    EXPECT_EQ(parse_compare_mode("all"), CompareMode::All);
+    EXPECT_THROW(parse_compare_mode("tutte"), Failure);
     EXPECT_THROW(parse_output_mode("joined "), Failure);
     EXPECT_THROW(parse_join_mode("full"), Failure);
     EXPECT_THROW(parse_compare_mode("Equal"), Failure);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -47,9 +48,9 @@ RunSettings digits_only(RunSettings s) {
 
 const std::vector<std::string> kFile1Labels{"Codice", "Descrizione", "Prezzo", "brelvo_processed_key"};
 const std::vector<std::string> kFile2Labels{"Codice", "Descrizione", "Prezzo", "Giacenza", "brelvo_processed_key"};
-const std::vector<std::string> kJoinLabels{"Codice_file1", "Descrizione_file1", "Prezzo_file1", "brelvo_processed_key",
-                                           "Codice_file2", "Descrizione_file2", "Prezzo_file2", "Giacenza",
-                                           "_merge"};
+const std::vector<std::string> kJoinLabels{"brelvo_processed_key", "Codice_file1",      "Codice_file2",
+                                           "Descrizione_file1",    "Descrizione_file2", "Prezzo_file1",
+                                           "Prezzo_file2",         "Giacenza",          "_merge"};
 
 std::vector<Case> guide_cases() {
     RunSettings case_sensitive = settings(CompareMode::Equal, OutputMode::MatchedFile1);
@@ -69,6 +70,12 @@ std::vector<Case> guide_cases() {
          {"it-0105", "it-0211", "it 0320", "it-0500", "it-0320", "it-0600", "it-0601", "it-0602", "it-0700"},
          {"left_only", "left_only", "left_only", "left_only", "right_only", "right_only", "right_only", "right_only",
           "right_only"}},
+        {"lookup: every supplier row, with the warehouse columns where the code exists",
+         settings(CompareMode::All, OutputMode::Joined, JoinMode::Left), kJoinLabels,
+         {"it-0101", "it-0102", "it-0103", "it-0104", "it-0105", "it-0210", "it-0211", "it 0320", "it-0321", "it-0450",
+          "it-0451", "it-0500"},
+         {"both", "both", "both", "both", "left_only", "both", "left_only", "left_only", "both", "both", "both",
+          "left_only"}},
         {"digits only", digits_only(settings(CompareMode::Equal, OutputMode::MatchedFile1)), kFile1Labels,
          {"0101", "0102", "0103", "0104", "0210", "0320", "0321", "0450", "0451"}, {}},
         {"digits only, missing codes", digits_only(settings(CompareMode::Different, OutputMode::MatchedFile1)),
@@ -92,7 +99,8 @@ TEST(UserGuideExamples, ProduceWhatTheGuideStates) {
         EXPECT_EQ(labels, c.labels);
         if (labels != c.labels) continue;
 
-        const std::size_t key_col = 3 + (c.labels == kFile2Labels ? 1 : 0);
+        const std::size_t key_col = static_cast<std::size_t>(
+            std::find(labels.begin(), labels.end(), "brelvo_processed_key") - labels.begin());
         std::vector<std::string> keys, merges;
         for (std::size_t row = 0; row < result->row_count(); ++row) {
             keys.emplace_back(result->text(row, key_col));

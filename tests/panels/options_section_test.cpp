@@ -58,6 +58,7 @@ TEST_F(OptionsSectionTest, ConditionRowIsLaidOutAsOneGridRow) {
     const std::vector<Cell> cells{{kCondition + ".label", "Condizione di confronto:", "0 8"},
                                   {kCondition + ".equal", "Uguali", "0"},
                                   {kCondition + ".different", "Diversi", "12 0"},
+                                  {kCondition + ".all", "Tutte le righe", "12 0"},
                                   {kCondition + ".case", "Ignora maiuscole/minuscole", "20 0"}};
     for (std::size_t c = 0; c < cells.size(); ++c) {
         SCOPED_TRACE(cells[c].text);
@@ -71,6 +72,8 @@ TEST_F(OptionsSectionTest, ConditionRowIsLaidOutAsOneGridRow) {
     EXPECT_EQ(tk({kCondition + ".equal", "cget", "-value"}), "equal");
     EXPECT_EQ(tk({kCondition + ".different", "cget", "-variable"}), "::brelvo::compare_mode");
     EXPECT_EQ(tk({kCondition + ".different", "cget", "-value"}), "different");
+    EXPECT_EQ(tk({kCondition + ".all", "cget", "-variable"}), "::brelvo::compare_mode");
+    EXPECT_EQ(tk({kCondition + ".all", "cget", "-value"}), "all");
 }
 
 TEST_F(OptionsSectionTest, PanelsShareTheRowAndStackTheirWidgets) {
@@ -176,6 +179,7 @@ TEST_F(OptionsSectionTest, BothCaseBoxesMayBeTickedAndNothingIsEverDisabled) {
     }
     widgets.push_back(kCondition + ".equal");
     widgets.push_back(kCondition + ".different");
+    widgets.push_back(kCondition + ".all");
     for (bool regex : {false, true}) {
         app().set_bool(field::regex_enabled_1, regex);
         app().set_bool(field::regex_enabled_2, regex);
@@ -194,6 +198,11 @@ TEST_F(OptionsSectionTest, ConditionRadioButtonsDriveCompareModeAndFollowIt) {
     app().set_text(field::compare_mode, "different");
     EXPECT_TRUE(selected(kCondition + ".different"));
     EXPECT_FALSE(selected(kCondition + ".equal"));
+
+    tk({kCondition + ".all", "invoke"});
+    EXPECT_EQ(app().get_text(field::compare_mode), "all");
+    EXPECT_TRUE(selected(kCondition + ".all"));
+    EXPECT_FALSE(selected(kCondition + ".different"));
 }
 
 TEST_F(OptionsSectionTest, PatternEntriesDriveTheirFieldsAndFollowThem) {
@@ -217,7 +226,7 @@ TEST_F(OptionsSectionTest, PatternEntriesDriveTheirFieldsAndFollowThem) {
 
 TEST_F(OptionsSectionTest, WidgetsFollowTheirFieldsAfterAReset) {
     for (const CheckBox& box : all_check_boxes()) tk({box.widget, "invoke"});
-    tk({kCondition + ".different", "invoke"});
+    tk({kCondition + ".all", "invoke"});
     for (int n : {1, 2}) {
         tk({panel(n) + ".pattern.pattern", "insert", 0, "\\d+"});
         tk({panel(n) + ".pattern.repl", "insert", 0, "N"});
@@ -235,6 +244,8 @@ TEST_F(OptionsSectionTest, WidgetsFollowTheirFieldsAfterAReset) {
     }
     EXPECT_TRUE(selected(kCondition + ".equal"));
     EXPECT_FALSE(selected(kCondition + ".different"));
+    EXPECT_FALSE(selected(kCondition + ".all"));
+    EXPECT_EQ(app().get_text(field::compare_mode), "equal");
     for (int n : {1, 2}) {
         EXPECT_EQ(tk({panel(n) + ".pattern.pattern", "get"}), "");
         EXPECT_EQ(tk({panel(n) + ".pattern.repl", "get"}), "");

@@ -86,14 +86,33 @@ inline std::string workbook_stream(const std::string& globals, const std::vector
 /// part the stream's. A reader ignores what follows the last EOF.
 inline constexpr std::size_t kCraftedStreamSize = 4096 + 100;
 
-/// A version 3 compound file (512-byte sectors) whose one stream is
-/// `stream` under `name`, padded to kCraftedStreamSize; the stream starts
-/// at byte 1,536, after the header, the FAT and the directory sector.
-inline std::string compound_file(std::string_view name, std::string stream) {
-    if (stream.size() < kCraftedStreamSize) stream.resize(kCraftedStreamSize, '\0');
-    const std::size_t stream_sectors = (stream.size() + 511) / 512;
-    if (2 + stream_sectors > 128) return {};  // beyond one FAT sector: not needed by the tests
-    std::string f(512 * 3, '\0');
+/// No entry, in a directory entry's links.
+inline constexpr std::uint32_t kNoEntry = 0xFFFFFFFF;
+
+/// One directory entry of a crafted compound file after the root: a stream
+/// (its bytes) or a storage, with its links in the directory's tree.
+struct CraftedEntry {
+    std::string name;
+    std::string stream;
+    char type = 2;  // 2 stream, 1 storage
+    std::uint32_t left = kNoEntry, right = kNoEntry, child = kNoEntry;
+};
+
+/// A version 3 compound file (512-byte sectors): the root entry (id 0,
+/// whose child is `root_child`), then `entries` as ids 1, 2, ...; each
+/// stream padded to kCraftedStreamSize. The header is followed by the FAT
+/// sector, the directory sectors, then the streams in entry order.
+inline std::string compound_file_of(std::uint32_t root_child, std::vector<CraftedEntry> entries) {
+    const std::size_t dir_sectors = (entries.size() + 1 + 3) / 4;
+    std::size_t next = 1 + dir_sectors;  // the first sector after the directory
+    std::vector<std::size_t> starts;
+    for (auto& e : entries) {
+        if (e.type == 2 && e.stream.size() < kCraftedStreamSize) e.stream.resize(kCraftedStreamSize, '\0');
+        starts.push_back(next);
+        next += (e.stream.size() + 511) / 512;
+    }
+    if (next > 128) return {};  // beyond one FAT sector: not needed by the tests
+    std::string f(512 * (2 + dir_sectors), '\0');
     auto put32 = [&](std::size_t at, std::uint32_t v) { f.replace(at, 4, le32(v)); };
     auto put16 = [&](std::size_t at, std::uint16_t v) { f.replace(at, 2, le16(v)); };
     f.replace(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
@@ -103,38 +122,55 @@ inline std::string compound_file(std::string_view name, std::string stream) {
     put16(0x1E, 9);
     put16(0x20, 6);
     put32(0x2C, 1);           // one FAT sector, sector 0
-    put32(0x30, 1);           // the directory in sector 1
+    put32(0x30, 1);           // the directory from sector 1
     put32(0x38, 4096);        // the mini stream cutoff
     put32(0x3C, 0xFFFFFFFE);  // no mini FAT
     put32(0x44, 0xFFFFFFFE);  // no DIFAT sectors
     for (std::size_t i = 0; i < 109; ++i) put32(0x4C + 4 * i, i == 0 ? 0 : 0xFFFFFFFF);
     const std::size_t fat = 512, dir = 1024;
     for (std::size_t i = 0; i < 128; ++i) put32(fat + 4 * i, 0xFFFFFFFF);
-    put32(fat, 0xFFFFFFFD);      // sector 0 is the FAT
-    put32(fat + 4, 0xFFFFFFFE);  // sector 1, the directory, ends its chain
-    for (std::size_t s = 0; s < stream_sectors; ++s)
-        put32(fat + 4 * (2 + s), s + 1 == stream_sectors ? 0xFFFFFFFE : static_cast<std::uint32_t>(3 + s));
+    put32(fat, 0xFFFFFFFD);  // sector 0 is the FAT
+    auto chain = [&](std::size_t first, std::size_t count) {
+        for (std::size_t s = first; s < first + count; ++s)
+            put32(fat + 4 * s, s + 1 == first + count ? 0xFFFFFFFE : static_cast<std::uint32_t>(s + 1));
+    };
+    chain(1, dir_sectors);
+    for (std::size_t e = 0; e < 4 * dir_sectors; ++e) {
+        put32(dir + 128 * e + 0x44, kNoEntry);
+        put32(dir + 128 * e + 0x48, kNoEntry);
+        put32(dir + 128 * e + 0x4C, kNoEntry);
+    }
     auto entry = [&](std::size_t at, std::string_view n, char type) {
         for (std::size_t i = 0; i < n.size(); ++i) put16(at + 2 * i, static_cast<unsigned char>(n[i]));
         put16(at + 0x40, static_cast<std::uint16_t>((n.size() + 1) * 2));
         f[at + 0x42] = type;
-        put32(at + 0x44, 0xFFFFFFFF);
-        put32(at + 0x48, 0xFFFFFFFF);
-        put32(at + 0x4C, 0xFFFFFFFF);
     };
     entry(dir, "Root Entry", 5);
-    put32(dir + 0x4C, 1);
+    put32(dir + 0x4C, root_child);
     put32(dir + 0x74, 0xFFFFFFFE);
-    entry(dir + 128, name, 2);
-    put32(dir + 128 + 0x74, 2);
-    put32(dir + 128 + 0x78, static_cast<std::uint32_t>(stream.size()));
-    for (std::size_t e = 2; e < 4; ++e) {
-        put32(dir + 128 * e + 0x44, 0xFFFFFFFF);
-        put32(dir + 128 * e + 0x48, 0xFFFFFFFF);
-        put32(dir + 128 * e + 0x4C, 0xFFFFFFFF);
+    std::string streams;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto& e = entries[i];
+        const std::size_t at = dir + 128 * (i + 1);
+        entry(at, e.name, e.type);
+        put32(at + 0x44, e.left);
+        put32(at + 0x48, e.right);
+        put32(at + 0x4C, e.child);
+        if (e.type != 2) continue;
+        const std::size_t sectors = (e.stream.size() + 511) / 512;
+        chain(starts[i], sectors);
+        put32(at + 0x74, static_cast<std::uint32_t>(starts[i]));
+        put32(at + 0x78, static_cast<std::uint32_t>(e.stream.size()));
+        streams += e.stream;
+        streams.resize(streams.size() + sectors * 512 - e.stream.size(), '\0');
     }
-    stream.resize(stream_sectors * 512, '\0');
-    return f + stream;
+    return f + streams;
+}
+
+/// A compound file whose one stream is `stream` under `name`; the stream
+/// starts at byte 1,536, after the header, the FAT and the directory sector.
+inline std::string compound_file(std::string_view name, std::string stream) {
+    return compound_file_of(1, {{std::string(name), std::move(stream)}});
 }
 
 /// An Excel 97 (BIFF8) workbook file of the given globals and sheets.

@@ -43,12 +43,16 @@ CivilTime to_civil(DateTime v) {
     if (!std::isfinite(days)) days = 0.0;
     if (days > 3.0e6) days = 3.0e6;
     if (days < -3.0e6) days = -3.0e6;
-    const auto micros = static_cast<std::int64_t>(std::llround(days * static_cast<double>(kMicrosPerDay)));
-    std::int64_t day = micros / kMicrosPerDay;
-    std::int64_t rest = micros % kMicrosPerDay;
-    if (rest < 0) {
-        rest += kMicrosPerDay;
-        --day;
+    // The day and its fraction apart: the fraction alone scales to
+    // microseconds without losing a digit, while the whole count times
+    // 86,400,000,000 would round by up to half a microsecond more and
+    // turn 18:40:45.340 into 45.340001.
+    const double whole = std::floor(days);
+    std::int64_t day = static_cast<std::int64_t>(whole);
+    std::int64_t rest = std::llround((days - whole) * static_cast<double>(kMicrosPerDay));
+    if (rest >= kMicrosPerDay) {
+        rest -= kMicrosPerDay;
+        ++day;
     }
     std::int64_t y;
     unsigned m, d;

@@ -7,7 +7,15 @@
 
 namespace brelvo {
 
-DateTime serial_to_datetime(double serial, bool date1904) {
+double round_to_millisecond(double days) {
+    // Beyond this the double holds no milliseconds to round to.
+    constexpr double kMillisecondsHeld = 1e8;
+    if (!(std::fabs(days) < kMillisecondsHeld)) return days;
+    return std::round(days * kMillisecondsPerDay) / kMillisecondsPerDay;
+}
+
+DateTime serial_to_datetime(double serial, bool date1904, SerialPrecision precision) {
+    if (precision == SerialPrecision::Millisecond) serial = round_to_millisecond(serial);
     if (serial >= 0.0 && serial < 1.0) return DateTime{serial};
     if (date1904) return DateTime{serial + 1462.0};
     if (serial >= 1.0 && serial < 60.0) return DateTime{serial + 1.0};

@@ -8,7 +8,22 @@
 
 namespace brelvo {
 
-/// The moment of Excel serial number `serial`.
+/// Milliseconds in a day: the resolution Excel keeps a date-time at.
+inline constexpr double kMillisecondsPerDay = 86'400'000.0;
+
+/// `days` rounded to the nearest millisecond. A serial stored as a double
+/// carries noise below it (40298.7783025463 is 18:40:45.340 and 0.28
+/// microseconds), which would otherwise show in the date-time's text.
+double round_to_millisecond(double days);
+
+/// How finely a serial is taken.
+enum class SerialPrecision {
+    Millisecond,  ///< a stored double, rounded as Excel keeps it
+    AsStored,     ///< a value whose text spelled its own precision (an .ods duration)
+};
+
+/// The moment of Excel serial number `serial`, to the millisecond unless
+/// `precision` says otherwise.
 ///
 /// 1900 system: serials from 61 on are already true days since 1899-12-30;
 /// serials 1 to 59 (1900-01-01 to 1900-02-28) count the fictitious
@@ -20,7 +35,8 @@ namespace brelvo {
 ///
 /// 1904 system: serial 0 is 1904-01-01, so the value is serial + 1462 days;
 /// again a serial in [0, 1) is a time of day alone, on 1899-12-30.
-DateTime serial_to_datetime(double serial, bool date1904);
+DateTime serial_to_datetime(double serial, bool date1904,
+                            SerialPrecision precision = SerialPrecision::Millisecond);
 
 /// Parses an ISO 8601 date, date-time or time ("2024-01-31",
 /// "2024-01-31T10:20:30.5Z", "10:20:30"); a time zone suffix is dropped.

@@ -173,6 +173,32 @@ bool CompoundFile::chain_from_mini_stream(std::uint32_t start, std::uint64_t siz
     return true;
 }
 
+std::vector<const unsigned char*> CompoundFile::root_children() const {
+    std::vector<const unsigned char*> entries;  // the directory, in entry order
+    find_entry([&](const unsigned char* e) {
+        entries.push_back(e);
+        return false;
+    });
+    std::vector<const unsigned char*> children;
+    if (entries.empty() || entries[0][0x42] != 5) return children;
+    // The children form a tree through their left and right siblings; a
+    // damaged file may link it into a loop, so each entry is taken once.
+    std::vector<bool> seen(entries.size(), false);
+    std::vector<std::uint32_t> pending{u32(entries[0] + 0x4C)};
+    seen[0] = true;
+    while (!pending.empty()) {
+        const std::uint32_t id = pending.back();
+        pending.pop_back();
+        if (id >= entries.size() || seen[id]) continue;
+        seen[id] = true;
+        const unsigned char* e = entries[id];
+        children.push_back(e);
+        pending.push_back(u32(e + 0x48));
+        pending.push_back(u32(e + 0x44));
+    }
+    return children;
+}
+
 bool CompoundFile::has_stream(std::string_view name) const {
     // Only the directory is needed: a broken mini stream does not hide a name.
     if (loaded_ == CompoundLoad::NotCompound || loaded_ == CompoundLoad::NoAllocationTable) return false;

@@ -64,6 +64,11 @@ public:
         return false;
     }
 
+    /// The directory entries of the root storage's children: the streams and
+    /// storages at the top of the file, not those inside an embedded
+    /// object's storage. Each entry at most once, however its tree is linked.
+    std::vector<const unsigned char*> root_children() const;
+
     /// The bytes of sector `s`, or null when the file has no such sector.
     const unsigned char* sector(std::uint32_t s) const {
         return s < sectors_ ? bytes_.data() + (static_cast<std::size_t>(s) + 1) * sector_size_ : nullptr;

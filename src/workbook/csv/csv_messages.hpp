@@ -8,13 +8,6 @@
 
 namespace brelvo {
 
-/// A quoted field whose closing quote never comes: the rest of the file
-/// would become one value.
-inline std::string unclosed_quote_message(std::uint64_t line) {
-    return "Il file di testo è danneggiato: le virgolette aperte alla riga " + std::to_string(line) +
-           " non si chiudono prima della fine del file.";
-}
-
 /// NUL characters, which no text export writes: the file is binary data.
 inline std::string nul_in_text_message(std::uint64_t line) {
     return "Il file di testo è danneggiato: alla riga " + std::to_string(line) +

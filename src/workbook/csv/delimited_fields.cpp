@@ -1,7 +1,5 @@
 #include "workbook/csv/delimited_fields.hpp"
 
-#include "workbook/csv/csv_messages.hpp"
-#include "workbook/failure.hpp"
 
 namespace brelvo {
 
@@ -53,12 +51,13 @@ void DelimitedFields::feed(std::string_view piece) {
                 p = scan_quoted(p, end);
                 continue;
             case State::QuoteInQuoted:
-                if (*p == '"') {  // "" stands for one quote
-                    field_ += '"';
+                if (*p == '"') {  // "" stands for one quote, kept doubled until the field closes
+                    field_ += "\"\"";
+                    quote_pairs_ = true;
                     state_ = State::Quoted;
                     ++p;
                 } else {
-                    state_ = State::AfterQuoted;
+                    close_quoted();
                 }
                 continue;
         }
@@ -88,6 +87,33 @@ const char* DelimitedFields::scan_quoted(const char* p, const char* end) {
     return q + 1;
 }
 
+// The quoted field has its closing quote: its "" pairs become quotes.
+void DelimitedFields::close_quoted() {
+    if (quote_pairs_) {
+        std::size_t to = 0;
+        for (std::size_t from = 0; from < field_.size(); ++from, ++to) {
+            field_[to] = field_[from];
+            if (field_[from] == '"') ++from;  // the pair's second quote
+        }
+        field_.resize(to);
+        quote_pairs_ = false;
+    }
+    state_ = State::AfterQuoted;
+}
+
+// A quote that opened a field and never closed is an ordinary character,
+// as though the field were unquoted: the text after it, kept as written,
+// is read again from there, its separators and line ends included.
+void DelimitedFields::reread_unclosed_quote() {
+    std::string rest = std::move(field_);
+    field_.assign(1, '"');
+    quote_pairs_ = false;
+    cr_in_quotes_ = false;
+    line_ = quote_line_;
+    state_ = State::Unquoted;
+    feed(rest);
+}
+
 void DelimitedFields::end_field(std::string_view text) {
     if (!text.empty()) sink_.field(record_, column_, text);
     field_.clear();
@@ -106,13 +132,10 @@ void DelimitedFields::take_delimiter(char c) {
 }
 
 void DelimitedFields::finish() {
-    switch (state_) {
-        case State::FieldStart: break;
-        case State::Quoted: throw WorkbookError(unclosed_quote_message(quote_line_));
-        case State::Unquoted:
-        case State::QuoteInQuoted:
-        case State::AfterQuoted: end_field(field_); break;
-    }
+    // Each reading again starts after the quote that failed, so this ends.
+    while (state_ == State::Quoted) reread_unclosed_quote();
+    if (state_ == State::QuoteInQuoted) close_quoted();
+    if (state_ != State::FieldStart) end_field(field_);
     if (state_ != State::FieldStart || column_ > 0) {
         ++record_;
         column_ = 0;

@@ -3,8 +3,10 @@
 // write them: a field that starts with a double quote runs to the matching
 // quote and may hold separators, line breaks and "" for a quote; characters
 // after its closing quote up to the separator are kept as written, as Excel
-// does; a quote anywhere else is an ordinary character. Records end at
-// CRLF, LF or CR; the last one needs no line end.
+// does; a quote anywhere else is an ordinary character, and so is an opening
+// quote that the text never closes (its field then ends at the next
+// separator or line end, as in an unquoted field). Records end at CRLF, LF
+// or CR; the last one needs no line end.
 //
 // The text comes in pieces of any size, cut anywhere (inside a field, a
 // quote pair or a CRLF): only a field cut by a piece's end is copied, the
@@ -32,7 +34,7 @@ public:
 
     /// Reads the next piece of the text (UTF-8).
     void feed(std::string_view piece);
-    /// Ends the text. Throws WorkbookError when a quoted field never closes.
+    /// Ends the text.
     void finish();
 
     /// The line of the text (from 1, counting the line breaks inside quoted
@@ -47,6 +49,8 @@ private:
         while (p < end && !ends_field_[static_cast<unsigned char>(*p)]) ++p;
         return p;
     }
+    void close_quoted();
+    void reread_unclosed_quote();
     void end_field(std::string_view text);
     void take_delimiter(char c);
 
@@ -56,7 +60,8 @@ private:
     State state_ = State::FieldStart;
     bool skip_line_feed_ = false;  // a record ended at CR: a line feed right after belongs to it
     bool cr_in_quotes_ = false;    // the last character inside quotes was a CR
-    std::string field_;            // a field cut by a piece's end, or unquoted from "" pairs
+    bool quote_pairs_ = false;     // the open quoted field holds "" pairs, still doubled
+    std::string field_;            // a field cut by a piece's end, or a quoted field as written
     std::size_t record_ = 0;
     std::size_t column_ = 0;
     std::uint64_t line_ = 1;

@@ -10,18 +10,25 @@ namespace brelvo {
 namespace {
 
 bool is_text_control(std::uint32_t c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
-bool is_binary_unit(std::uint32_t c) { return c < 0x20 && !is_text_control(c); }
+bool is_rare_control(std::uint32_t c) { return c < 0x20 && !is_text_control(c); }
+
+// Text holds no NUL, and other control characters only now and then (a
+// vertical tab for a line break inside a cell, a stray 0x1A or 0x16 from an
+// old export); binary data has one byte in ten below 0x20, NULs among them.
+bool controls_are_rare(std::size_t controls, std::size_t size) { return controls <= 1 + size / 16; }
 
 // The five bytes that Windows-1252 leaves without a character: text written
 // in that code page never holds them.
 bool is_unassigned_1252(unsigned char b) { return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D; }
 
 bool utf16_looks_like_text(const unsigned char* p, std::size_t n, bool little_endian) {
+    std::size_t controls = 0;
     for (std::size_t i = 0; i + 1 < n; i += 2) {
         const std::uint32_t unit = little_endian ? (p[i] | (p[i + 1] << 8)) : ((p[i] << 8) | p[i + 1]);
-        if (is_binary_unit(unit)) return false;
+        if (unit == 0) return false;
+        controls += is_rare_control(unit);
     }
-    return true;
+    return controls_are_rare(controls, n / 2);
 }
 
 }  // namespace
@@ -86,7 +93,9 @@ bool looks_like_text(const unsigned char* p, std::size_t n, bool whole) {
     }
     const unsigned char* text = p + start.bom_bytes;
     const std::size_t size = n - start.bom_bytes;
-    if (std::any_of(text, text + size, [](unsigned char b) { return is_binary_unit(b); })) return false;
+    if (std::memchr(text, 0, size) != nullptr) return false;
+    const auto controls = static_cast<std::size_t>(std::count_if(text, text + size, [](unsigned char b) { return is_rare_control(b); }));
+    if (!controls_are_rare(controls, size)) return false;
     bool broken = false;
     const std::size_t valid = valid_utf8_prefix(text, size, broken);
     const bool utf8 = valid == size || (!broken && !whole);

@@ -34,9 +34,9 @@ std::size_t valid_utf8_prefix(const unsigned char* p, std::size_t n, bool& broke
 
 /// Whether the first bytes of a file (`n` bytes of it, `whole` when that is
 /// the whole file) read as text: UTF-16 behind its mark, or UTF-8 or
-/// Windows-1252, with no control character other than tab, line feed, form
-/// feed and carriage return, and no NUL. Binary data fails this within a
-/// few bytes.
+/// Windows-1252, with no NUL and other control characters (but tab, line
+/// feed, form feed and carriage return) no more than one plus one byte in
+/// 16. Binary data fails this within a few bytes.
 bool looks_like_text(const unsigned char* p, std::size_t n, bool whole);
 
 /// Turns text in one encoding into UTF-8, a piece at a time: a character

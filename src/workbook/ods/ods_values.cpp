@@ -80,8 +80,10 @@ bool parse_ods_duration(std::string_view text, double& days) {
 
 DateTime ods_duration_moment(double days, DateTime null_date) {
     constexpr double k1904 = 1462.0;  // 1904-01-01 as a DateTime
-    if (null_date.days == 0.0) return serial_to_datetime(days, false);
-    if (null_date.days == k1904) return serial_to_datetime(days, true);
+    // The duration's text gives its own digits (microseconds, when
+    // LibreOffice wrote them): nothing is rounded away.
+    if (null_date.days == 0.0) return serial_to_datetime(days, false, SerialPrecision::AsStored);
+    if (null_date.days == k1904) return serial_to_datetime(days, true, SerialPrecision::AsStored);
     if (days >= 0.0 && days < 1.0) return DateTime{days};
     return DateTime{null_date.days + days};
 }

@@ -131,12 +131,14 @@ Globals read_globals(const ChainedStream& stream, bool with_strings) {
         }
     }
     if (records.truncated()) damaged();
-    // A built-in date format is a date whatever code the file spells it
-    // with (a German file writes "TT.MM.JJ"); any other by its code.
+    // A format the file spells out is what its code says, whatever its id:
+    // the ids 27-36 and 50-58 are dates only in Excel's East Asian
+    // versions, and other writers use them for numbers. An id the file
+    // leaves undefined has its built-in meaning.
     g.xf_is_date.reserve(xf_formats.size());
     for (const std::uint16_t id : xf_formats) {
         const auto code = code_is_date.find(id);
-        g.xf_is_date.push_back(is_date_format_id(id) || (code != code_is_date.end() && code->second));
+        g.xf_is_date.push_back(code != code_is_date.end() ? code->second : is_date_format_id(id));
     }
     return g;
 }

@@ -37,6 +37,9 @@ inline constexpr std::uint16_t kRk = 0x027E;
 inline constexpr std::uint16_t kMulRk = 0x00BD;
 inline constexpr std::uint16_t kBoolErr = 0x0205;
 inline constexpr std::uint16_t kFormula = 0x0006;
+/// FORMULA under the number BIFF3 and BIFF4 gave it, which some writers of
+/// BIFF5 and BIFF8 files still use; its cached result is where FORMULA's is.
+inline constexpr std::uint16_t kFormulaBiff4 = 0x0406;
 inline constexpr std::uint16_t kString = 0x0207;
 inline constexpr std::uint16_t kShrFmla = 0x04BC;
 inline constexpr std::uint16_t kArray = 0x0221;

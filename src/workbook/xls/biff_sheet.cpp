@@ -71,7 +71,8 @@ private:
                 if (r.len < 8) damaged();
                 if (r.data[7]) return text(u16(r.data), u16(r.data + 2), error_value_text(r.data[6]));
                 return boolean(u16(r.data), u16(r.data + 2), r.data[6] != 0);
-            case kFormula: return formula(r, after);
+            case kFormula:
+            case kFormulaBiff4: return formula(r, after);
             case kDimensions: return dimensions(r);
             default: return;
         }

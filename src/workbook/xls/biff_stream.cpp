@@ -13,16 +13,17 @@ ChainedStream read_biff_stream(const CompoundFile& file) {
     // mini stream only matters to a workbook stream small enough to live in it.
     if (loaded == CompoundLoad::NotCompound || loaded == CompoundLoad::NoAllocationTable)
         throw WorkbookError(kDamagedXlsMessage);
+    // Only a stream at the top of the file is the workbook's: an embedded
+    // object (another workbook pasted into this one) keeps its own
+    // "Workbook" stream inside its storage.
+    const std::vector<const unsigned char*> top = file.root_children();
     for (const char* name : {"Workbook", "Book"}) {
-        ChainedStream out;
-        bool ok = false;
-        const bool found = file.find_entry([&](const unsigned char* e) {
-            if (e[0x42] != 2 || !ole2::entry_name_is(e, name)) return false;
-            ok = file.stream(e, out);
-            return true;
-        });
-        if (found && !ok) throw WorkbookError(kDamagedXlsMessage);
-        if (found) return out;
+        for (const unsigned char* e : top) {
+            if (e[0x42] != 2 || !ole2::entry_name_is(e, name)) continue;
+            ChainedStream out;
+            if (!file.stream(e, out)) throw WorkbookError(kDamagedXlsMessage);
+            return out;
+        }
     }
     throw WorkbookError("Il file non contiene una cartella di lavoro Excel leggibile (manca il flusso \"Workbook\").");
 }

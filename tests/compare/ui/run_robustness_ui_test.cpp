@@ -226,14 +226,23 @@ TEST_F(RunRobustnessTest, HostileTextsAreWrittenBackUnchangedAndRunNothing) {
                                                std::to_string(texts.size()) + "\nPercorso: " + out_path);
         const SheetTable out = read_sheet(out_path, list_sheets(out_path).at(0));
         ASSERT_EQ(out.row_count(), texts.size());
+        const bool joined = std::string(shape) == "joined";
         const std::size_t key_col = out.column_index("brelvo_processed_key").value();
+        // In a join each label of file 1 comes with "_file1", beside its twin of file 2.
+        auto column_of = [&](const std::string& label, const char* suffix) {
+            return out.column_index(joined ? label + suffix : label);
+        };
+        ASSERT_TRUE(column_of(header[0], "_file1").has_value());
         for (std::size_t r = 0; r < texts.size(); ++r) {
             EXPECT_EQ(out.value(r, key_col), CellValue{texts[r]}) << r;
-            EXPECT_EQ(out.value(r, 0), CellValue{texts[r]}) << r;
+            EXPECT_EQ(out.value(r, *column_of(header[0], "_file1")), CellValue{texts[r]}) << r;
         }
         for (std::size_t c = 1; c < header.size(); ++c) {
-            const std::string want = std::string(shape) == "joined" ? header[c] + "_file1" : header[c];
-            EXPECT_EQ(out.label(c), want);
+            const auto at = column_of(header[c], "_file1");
+            ASSERT_TRUE(at.has_value()) << header[c];
+            if (joined) {
+                EXPECT_EQ(out.label(*at + 1), header[c] + "_file2");
+            }
         }
     }
     // The preview shows the keys as themselves.

@@ -70,7 +70,22 @@ const std::vector<Expectation> kExpectations{
     {"joined", "different", {"right"}, {{N, 1}}},
     {"joined", "different", {"inner"}, {}},
     {"joined", "different", {"outer"}, {{3, N}, {N, 1}}},
+    // "Tutte le righe": every row of the shape; a join keeps what its kind gives.
+    {"matched_file1", "all", kAllJoins, {{0, N}, {1, N}, {2, N}, {3, N}, {4, N}}},
+    {"matched_file2", "all", kAllJoins, {{N, 0}, {N, 1}, {N, 2}, {N, 3}, {N, 4}, {N, 5}}},
+    {"joined", "all", {"left"}, {{0, 0}, {0, 3}, {1, 0}, {1, 3}, {2, 2}, {2, 5}, {3, N}, {4, 4}}},
+    {"joined", "all", {"right"}, {{0, 0}, {1, 0}, {N, 1}, {2, 2}, {0, 3}, {1, 3}, {4, 4}, {2, 5}}},
+    {"joined", "all", {"inner"}, kPairs},
+    {"joined", "all", {"outer"}, {{0, 0}, {0, 3}, {1, 0}, {1, 3}, {2, 2}, {2, 5}, {3, N}, {4, 4}, {N, 1}}},
 };
+
+// The joined columns: the key, then "Codice" of both files side by side,
+// file 1's other columns, file 2's other column, the origin. Each entry is
+// the file (1 or 2) and its column, 0 for the key and the origin.
+const std::vector<std::string> kJoinedLabels{"brelvo_processed_key", "Codice_file1", "Codice_file2", "Nome",
+                                             "Prezzo",               "Qta",          "_merge"};
+const std::vector<std::pair<int, std::size_t>> kJoinedSources{{0, 0}, {1, 0}, {2, 0}, {1, 1},
+                                                              {1, 2}, {2, 1}, {0, 0}};
 
 std::vector<std::string> labels_of(const TableView& t) {
     std::vector<std::string> labels;
@@ -108,8 +123,7 @@ protected:
         else if (shape == "matched_file2")
             ASSERT_EQ(labels_of(out), (std::vector<std::string>{"Codice", "Qta", "brelvo_processed_key"}));
         else
-            ASSERT_EQ(labels_of(out), (std::vector<std::string>{"Codice_file1", "Nome", "Prezzo", "brelvo_processed_key",
-                                                                "Codice_file2", "Qta", "_merge"}));
+            ASSERT_EQ(labels_of(out), kJoinedLabels);
         ASSERT_EQ(out.row_count(), e.rows.size());
         for (std::size_t r = 0; r < e.rows.size(); ++r) {
             SCOPED_TRACE("row " + std::to_string(r));
@@ -129,11 +143,15 @@ protected:
                 expect_side(t2, p.right);
                 EXPECT_EQ(out.value(r, col), stored(key));
             } else {
-                expect_side(t1, p.left);
-                EXPECT_EQ(out.value(r, col++), stored(key));
-                expect_side(t2, p.right);
                 const char* merge = p.left == N ? "right_only" : p.right == N ? "left_only" : "both";
-                EXPECT_EQ(out.value(r, col), CellValue{std::string(merge)});
+                for (col = 0; col < kJoinedSources.size(); ++col) {
+                    const auto [file, c] = kJoinedSources[col];
+                    const int row = file == 1 ? p.left : p.right;
+                    const CellValue want = file == 0 ? (col == 0 ? stored(key) : CellValue{std::string(merge)})
+                                           : row == N ? CellValue{Empty{}}
+                                                      : (file == 1 ? t1 : t2).value(static_cast<std::size_t>(row), c);
+                    EXPECT_EQ(out.value(r, col), want) << out.column_label(col);
+                }
             }
         }
     }
@@ -180,7 +198,10 @@ TEST_F(RunTest, EveryOutputModeConditionAndJoinKindWritesTheExpectedRows) {
 
             app().run_comparison();
 
-            const char* label = std::string(e.condition) == "equal" ? "uguaglianza" : "disuguaglianza";
+            const std::string condition = e.condition;
+            const char* label = condition == "equal"       ? "uguaglianza"
+                                : condition == "different" ? "disuguaglianza"
+                                                           : "nessun filtro";
             EXPECT_EQ(log_since(before), success_log(label, e.rows.size(), output_path()));
             ASSERT_EQ(dialogs().calls.size(), 1u);
             EXPECT_EQ(dialogs().calls[0].box_kind, BoxKind::Info);

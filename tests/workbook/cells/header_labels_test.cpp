@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <set>
 
+#include "workbook/address_sanitizer.hpp"
 #include "workbook/cells/cell_text.hpp"
 
 namespace brelvo {
@@ -44,6 +46,35 @@ TEST(HeaderLabels, EveryLabelIsUnique) {
     const auto labels = header_labels(header);
     std::set<std::string> unique(labels.begin(), labels.end());
     EXPECT_EQ(unique.size(), labels.size());
+}
+
+double cpu_ms_of(const std::vector<CellValue>& header, std::vector<std::string>& labels) {
+    const std::clock_t start = std::clock();
+    labels = header_labels(header);
+    return 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+}
+
+// A header row of a whole sheet's width of equal cells (a writer that
+// numbered nothing) is labelled as the rule says, in about the time of as
+// many distinct labels: the next free suffix of a repeated label is not
+// searched from 2 again for every repeat (which took seconds). A literal
+// "1 (5)" early on is skipped by the repeats that reach it.
+TEST(HeaderLabels, ThousandsOfEqualLabelsTakeLinearTime) {
+    std::vector<CellValue> header(16384, std::string("1")), distinct;
+    header[3] = std::string("1 (5)");
+    for (std::size_t i = 0; i < header.size(); ++i) distinct.emplace_back("c" + std::to_string(i));
+    std::vector<std::string> labels, distinct_labels;
+    const double distinct_ms = cpu_ms_of(distinct, distinct_labels);
+    const double equal_ms = cpu_ms_of(header, labels);
+    ASSERT_EQ(labels.size(), header.size());
+    EXPECT_EQ(labels[0], "1");
+    EXPECT_EQ(labels[1], "1 (2)");
+    EXPECT_EQ(labels[2], "1 (3)");
+    EXPECT_EQ(labels[3], "1 (5)");
+    EXPECT_EQ(labels[4], "1 (4)");
+    for (std::size_t i = 5; i < labels.size(); ++i) ASSERT_EQ(labels[i], "1 (" + std::to_string(i + 1) + ")") << i;
+    EXPECT_LT(equal_ms, 20 * distinct_ms + 5.0);
+    if (!kAddressSanitizer) EXPECT_LT(equal_ms, 50.0);  // the sanitizers' build runs several times slower
 }
 
 }  // namespace

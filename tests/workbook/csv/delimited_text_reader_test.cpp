@@ -149,6 +149,26 @@ TEST(DelimitedText, QuotingAndLineEnds) {
     });
 }
 
+// An opening quote the text never closes is an ordinary character: its field
+// ends at the next separator or line end, and every line after it is read
+// as it would be without the quote (doubled quotes after it stay as written).
+TEST(DelimitedText, AQuoteThatNeverClosesIsACharacter) {
+    std::string long_tail = "a;b\n1;\"aperte\n";
+    std::vector<std::vector<std::string>> tail_rows = {{"1", "\"aperte"}};
+    for (int i = 0; i < 5000; ++i) {
+        long_tail += "2;3\n";
+        tail_rows.push_back({"2", "3"});
+    }
+    expect_reads({
+        {"in the middle of a line", "a;b\n1;\"aperte\n2;3\n", {"a", "b"}, {{"1", "\"aperte"}, {"2", "3"}}},
+        {"followed by a separator", "a;b;c\n';\";^\n4;5;6", {"a", "b", "c"}, {{"'", "\"", "^"}, {"4", "5", "6"}}},
+        {"with doubled quotes after it", "a;b\n\"x\"\"y;z\n1;2\n", {"a", "b"}, {{"\"x\"\"y", "z"}, {"1", "2"}}},
+        {"after a closed quoted field with line breaks", "a\n\"x\ny\nz\"\n\"\r\n", {"a"}, {{"x\ny\nz"}, {"\""}}},
+        {"at the very end", "a;b\n1;\"", {"a", "b"}, {{"1", "\""}}},
+        {"thousands of lines after it", long_tail, {"a", "b"}, tail_rows},
+    });
+}
+
 TEST(DelimitedText, ValuesStayAsWritten) {
     expect_reads({
         {"codes, amounts, dates, formulas and spaces",
@@ -207,15 +227,7 @@ TEST(DelimitedText, WorksheetLimits) {
 
 TEST(DelimitedText, DamagedShapesAreRefused) {
     const std::string empty = "Il file è vuoto: non è una cartella di lavoro Excel.";
-    std::string long_tail = "a;b\n1;\"aperte\n";
-    for (int i = 0; i < 5000; ++i) long_tail += "2;3\n";
     const std::pair<std::string, std::string> cases[] = {
-        {"a;b\n1;\"aperte\n2;3\n", "Il file di testo è danneggiato: le virgolette aperte alla riga 2 non si chiudono "
-                                   "prima della fine del file."},
-        {long_tail, "Il file di testo è danneggiato: le virgolette aperte alla riga 2 non si chiudono prima della "
-                    "fine del file."},
-        {"a\n\"x\ny\nz\"\n\"\r\n", "Il file di testo è danneggiato: le virgolette aperte alla riga 5 non si "
-                                   "chiudono prima della fine del file."},
         {std::string("a;b\n1;2\n3;\0;4\n", 14),
          "Il file di testo è danneggiato: alla riga 3 contiene caratteri nulli, come un file binario."},
         {std::string("\0a", 2), "Il file di testo è danneggiato: alla riga 1 contiene caratteri nulli, come un file "

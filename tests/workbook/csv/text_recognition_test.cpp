@@ -93,6 +93,10 @@ TEST_F(TextFiles, RecognisedByContentNotByName) {
         {"unicode.txt", utf16("Codice\tNome\r\n1\tuno\r\n", false), "Codice"},
         {"iso.csv", "Citt\xE0;Nome\n", "Città"},
         {"pagine.csv", "a\fb\n", "a\fb"},
+        // a control character now and then is a character of the text
+        {"verticale.csv", "a\x0B" "b;c\n1;2\n", "a\x0B" "b"},
+        {"separatore.csv", "\x1C" "Codice;Nome\n1;uno\x16\n", "\x1C" "Codice"},
+        {"unicode_controllo.txt", utf16("Co\x1D" "dice\tNome\r\n1\tuno\r\n", false), "Co\x1D" "dice"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,9 +119,9 @@ TEST_F(TextFiles, BinaryDataKeepsTheNotAWorkbookMessage) {
         {"noise", noise},
         {"UTF-16 without its mark", utf16("Codice;Nome\n1;uno\n", true, false)},
         {"UTF-32 with its mark", std::string("\xFF\xFE\0\0a\0\0\0", 8)},
-        {"a control character among text", "Codice;Nome\n1;u\x01no\n"},
+        {"control characters as often as in binary data", "Codice;Nome\n1;u\x01\x02n\x03o\x1B\n"},
         {"bytes no Windows-1252 text holds", "Codice;Nome\n1;\x81\x8D\x90\n"},
-        {"a text past the first 4 KiB does not help", std::string("\x01") + long_text()},
+        {"a text past the first 4 KiB does not help", std::string(400, '\x01') + long_text()},
     };
     for (const auto& [what, bytes] : cases) {
         const std::string path = write("f.csv", bytes);

@@ -90,12 +90,12 @@ TEST_F(DelimitedTextWindowTest, TypicalExportsOpenAsOneSheetAndCompareByKeyWithA
 
 TEST_F(DelimitedTextWindowTest, ADamagedExportIsListedThenRefusedOnReading) {
     const std::string path = scratch() / "rotto.csv";
-    write_bytes(path, "Codice;Nota\n1;\"aperta\n2;x\n");
+    write_bytes(path, "\xEF\xBB\xBF" "Codice;Nota\n1;caff\xE8\n2;x\n");  // a UTF-8 mark, then Windows-1252
     const std::string before = log_contents();
     dialogs().answers.push_back(path);
     app().select_file(1);
-    const std::string message =
-        "Il file di testo è danneggiato: le virgolette aperte alla riga 2 non si chiudono prima della fine del file.";
+    const std::string message = "Il file di testo si dichiara in UTF-8, ma alla riga 2 contiene byte che non sono "
+                                "UTF-8: salvalo di nuovo in UTF-8 e riprova.";
     ASSERT_EQ(dialogs().boxes().size(), 1u);
     EXPECT_EQ(dialogs().boxes()[0].text, "Errore durante la lettura del foglio del file 1:\n" + message);
     EXPECT_EQ(log_lines(log_since(before)),

@@ -157,7 +157,7 @@ TEST_F(FileSectionRobustnessTest, HostileNamesAndTextsShowAsThemselvesAndRunNoth
 
 TEST_F(FileSectionRobustnessTest, HostilePathInAFailureIsShownAsItselfInBoxAndLog) {
     const std::string path = dir_ / "[exit 3] ${x} {.xlsx";
-    write_bytes(path, std::string("\x01\x02 not a workbook [exit 3]"));  // binary: no text either
+    write_bytes(path, std::string("\x01\x00\x02 not a workbook [exit 3]", 27));  // binary: no text either
     browse(2, path);
     ASSERT_EQ(dialogs().boxes().size(), 1u);
     const std::string message = "Il file non è una cartella di lavoro Excel (.xlsx, .xlsm, .xlsb, .xls), un foglio di calcolo OpenDocument (.ods) o un file di testo delimitato (.csv, .txt).";

@@ -194,7 +194,7 @@ TEST_F(FileSectionTest, NonWorkbookIsReportedInABoxThenInTheLog) {
     browse(1, good);
     const fs::path bad = dir_ / "note.xlsx";
     // Binary data: a text would be read as delimited text.
-    std::ofstream(bad) << "\x01\x02\x03 non una cartella di lavoro";
+    std::ofstream(bad) << std::string("\x01\x00\x02\x03 non una cartella di lavoro", 31);
     const std::string message = read_failure([&] { list_sheets(bad.string()); });
     ASSERT_FALSE(message.empty());
     const std::string log_before = log_contents();

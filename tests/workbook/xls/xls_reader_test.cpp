@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -109,6 +110,12 @@ TEST_F(XlsReader, EveryCellRecordGivesTheValueTheXlsxReaderWould) {
          std::string("#REF!")},
         {biff_record(0x0006, cell_head(1, 0) + std::string("\x03\x00\x00\x00\x00\x00\xFF\xFF", 8) + le16(0) + le32(0)),
          std::string()},
+        // FORMULA under BIFF4's number, as an older writer leaves it in BIFF8 files: the same results
+        {biff_record(0x0406, cell_head(1, 0) + le_double(7.5) + le16(0) + le16(0)), 7.5},
+        {biff_record(0x0406, cell_head(1, 0, 1) + le_double(45322.0) + le16(0) + le16(0)), from_civil(2024, 1, 31)},
+        {biff_record(0x0406, cell_head(1, 0) + std::string("\x00\x00\x00\x00\x00\x00\xFF\xFF", 8) + le16(0) + le16(0)) +
+             biff_record(0x0207, biff8_string("cd")),
+         std::string("cd")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.expected));
@@ -116,6 +123,73 @@ TEST_F(XlsReader, EveryCellRecordGivesTheValueTheXlsxReaderWould) {
         EXPECT_EQ(t.labels(), (std::vector<std::string>{"Testo", "Numero"}));
         ASSERT_EQ(t.row_count(), 1u);
         EXPECT_EQ(t.value(0, 0), c.expected);
+    }
+}
+
+// A FORMAT record of the file says what its id shows, whatever the id:
+// 27-36 and 50-58 are dates only where Excel's East Asian versions leave
+// them undefined, and even a standard date id the file spells as a number
+// is a number. An id the file does not define keeps its built-in meaning.
+TEST_F(XlsReader, TheFilesOwnFormatDecidesWhetherAnIdShowsADate) {
+    struct Case {
+        std::uint16_t id;
+        const char* code;  // null: the file leaves the id undefined
+        CellValue expected;
+    } cases[] = {
+        {52, "#,##0.00_);-#,##0.00", std::int64_t{17}},
+        {30, "0", std::int64_t{17}},
+        {14, "0.00", std::int64_t{17}},
+        {52, nullptr, from_civil(1900, 1, 17)},
+        {30, nullptr, from_civil(1900, 1, 17)},
+        {14, nullptr, from_civil(1900, 1, 17)},
+        {57, "yyyy\"年\"m\"月\"", from_civil(1900, 1, 17)},
+        {2, nullptr, std::int64_t{17}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + (c.code ? c.code : "(undefined)"));
+        const std::string format = c.code ? biff_record(0x041E, le16(c.id) + biff8_string(c.code)) : "";
+        const std::string xf = biff_record(0x00E0, le16(0) + le16(c.id) + std::string(16, '\0'));
+        const SheetTable t = read_one(format + xf, biff_record(0x0204, cell_head(0, 0) + biff8_string("N")) +
+                                                       biff_record(0x027E, cell_head(1, 0) + rk_int(17)));
+        ASSERT_EQ(t.row_count(), 1u);
+        EXPECT_EQ(t.value(0, 0), c.expected);
+    }
+}
+
+// The workbook stream is a child of the root storage: a "Workbook" inside
+// an embedded object's storage is that object's, not the file's, even when
+// the file's own stream is an Excel 5 "Book" and comes first in the tree.
+TEST_F(XlsReader, OnlyAStreamAtTheTopOfTheFileIsTheWorkbook) {
+    auto stream = [](const char* sheet, int biff) {
+        const std::string name = biff == 8 ? biff8_sheet_name(sheet) : std::string(1, static_cast<char>(std::strlen(sheet))) + sheet;
+        const std::string label = biff == 8 ? biff8_string("H") : le16(1) + "H";
+        return workbook_stream("", {{name, biff_record(0x0204, cell_head(0, 0) + label)}}, biff);
+    };
+    const std::string book = stream("Dati", 5), embedded = stream("Oggetto", 8), top = stream("Principale", 8);
+    struct Case {
+        const char* what;
+        std::uint32_t root_child;
+        std::vector<CraftedEntry> entries;
+        std::vector<std::string> sheets;  // empty: refused
+    } cases[] = {
+        // root -> storage MBD0001 (left sibling: Book) -> Workbook
+        {"Book beside an embedded Workbook", 2,
+         {{"Book", book}, {"MBD0001", "", 1, 1, kNoEntry, 3}, {"Workbook", embedded}}, {"Dati"}},
+        {"a top Workbook in any case wins over Book", 2,
+         {{"Book", book}, {"WORKBOOK", top, 2, 1}}, {"Principale"}},
+        {"siblings linked into a loop", 1,
+         {{"Book", book, 2, 2, 2}, {"Altro", embedded, 2, 1, 1}}, {"Dati"}},
+        {"only an embedded Workbook", 1, {{"MBD0001", "", 1, kNoEntry, kNoEntry, 2}, {"Workbook", embedded}}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = write("tree.xls", compound_file_of(c.root_child, c.entries));
+        if (c.sheets.empty()) {
+            EXPECT_NE(failure_of([&] { read_all(path); }).find("Workbook"), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(list_xls_sheets(path), c.sheets);
+        EXPECT_EQ(read_xls_sheet(path, c.sheets[0]).labels(), std::vector<std::string>{"H"});
     }
 }
 
