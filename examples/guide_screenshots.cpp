@@ -181,6 +181,13 @@ int main(int argc, char** argv) {
         app.select_output_file();
         app.run_comparison();
 
+        // 5. The change report, with the initial key rules again.
+        for (int n : {1, 2}) app.set_bool(field::regex_enabled(n), false);
+        app.set_text(field::output_mode, "differences");
+        dialogs.save_answers = {out + "/report_differenze.xlsx"};
+        app.select_output_file();
+        app.run_comparison();
+
         for (const std::string& box : dialogs.boxes) std::printf("box: %s\n---\n", box.c_str());
     }
     Tcl_DeleteInterp(interp);

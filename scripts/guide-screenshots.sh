@@ -56,7 +56,46 @@ for name, (labels, keys, merges) in expected.items():
     print(f"{'ok ' if ok else 'BAD'} {name}: {len(rows) - 1} righe, colonne {got_labels}")
     if not ok:
         print(f"    chiavi {got_keys}\n    attese {keys}\n    _merge {got_merges}")
+# The change report: its five sheets, and the changed keys with their columns.
+book = openpyxl.load_workbook(f"{out}/report_differenze.xlsx")
+sheets = ["Riepilogo", "Modificati", "Solo nel File 1", "Solo nel File 2", "Chiavi ripetute"]
+changed = [(r[0], r[-1]) for r in book["Modificati"].iter_rows(min_row=2, values_only=True)]
+want = [(k, "Descrizione, Prezzo" if k in ("it-0102", "it-0450") else "Descrizione") for k in common]
+counts = [book[s].max_row - 1 for s in sheets[2:]]
+ok = book.sheetnames == sheets and changed == want and counts == [4, 5, 0]
+failed |= not ok
+print(f"{'ok ' if ok else 'BAD'} report_differenze.xlsx: fogli {book.sheetnames}, modificati {len(changed)}, "
+      f"solo nel File 1 / 2, ripetute {counts}")
 sys.exit(1 if failed else 0)
 PY
+
+# The report's "Modificati" sheet as LibreOffice lays it out: a copy of the
+# report holding that sheet alone (landscape, one page wide, grid and
+# headings shown) printed by LibreOffice to PDF, its page turned into a PNG
+# (LibreOffice's headless build has no window to photograph).
+if command -v soffice >/dev/null && command -v pdftoppm >/dev/null; then
+  /usr/bin/python3 - "$work/out/report_differenze.xlsx" "$work/Modificati.xlsx" <<'PY'
+import sys
+import openpyxl
+book = openpyxl.load_workbook(sys.argv[1])
+for name in book.sheetnames:
+    if name != "Modificati":
+        del book[name]
+ws = book["Modificati"]
+ws.page_setup.orientation = "landscape"
+ws.sheet_properties.pageSetUpPr.fitToPage = True
+ws.page_setup.fitToWidth = 1
+ws.page_setup.fitToHeight = 0
+ws.print_options.gridLines = True
+ws.print_options.headings = True
+book.save(sys.argv[2])
+PY
+  soffice -env:UserInstallation="file://$work/lo-profile" --headless --convert-to pdf --outdir "$work" \
+    "$work/Modificati.xlsx" > /dev/null
+  pdftoppm -png -r 150 -f 1 -l 1 -singlefile "$work/Modificati.pdf" "$work/modificati"
+  convert "$work/modificati.png" -trim -bordercolor white -border 24 "$work/png/guida_report.png"
+else
+  echo "note: soffice or pdftoppm (poppler-utils) is missing; docs/guida_report.png not made"
+fi
 cp "$work"/png/*.png docs/
 echo "Screenshots written to docs/: $(cd "$work/png" && echo *.png)"

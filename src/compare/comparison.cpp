@@ -133,6 +133,7 @@ OutputMode parse_output_mode(const std::string& text) {
     if (text == "matched_file1") return OutputMode::MatchedFile1;
     if (text == "matched_file2") return OutputMode::MatchedFile2;
     if (text == "joined") return OutputMode::Joined;
+    if (text == "differences") return OutputMode::Differences;
     throw Failure("Tipo di output sconosciuto: " + text);
 }
 
@@ -234,6 +235,9 @@ std::unique_ptr<ComparisonResult> build_result(const TableView& table1, KeyColum
     if (keys1.size() != table1.row_count() || keys2.size() != table2.row_count()) {
         throw std::invalid_argument("build_result: one key per table row is required");
     }
+    if (settings.output_mode == OutputMode::Differences) {
+        throw std::invalid_argument("build_result: the change report is built by build_difference_report");
+    }
     std::unique_ptr<ComparisonResult> result(
         new ComparisonResult(table1, std::move(keys1), table2, std::move(keys2)));
     ComparisonResult& res = *result;
@@ -321,9 +325,8 @@ std::unique_ptr<ComparisonResult> build_result(const TableView& table1, KeyColum
     return result;
 }
 
-std::unique_ptr<ComparisonResult> build_result(const SheetTable& table1, const std::string& column1,
-                                               const SheetTable& table2, const std::string& column2,
-                                               RunSettings settings, const RunHooks& hooks) {
+RunKeys derive_run_keys(const SheetTable& table1, const std::string& column1, const SheetTable& table2,
+                        const std::string& column2, RunSettings settings, const RunHooks& hooks) {
     const auto starting = [&](RunStep step) {
         if (hooks.on_step) hooks.on_step(step);
     };
@@ -333,8 +336,15 @@ std::unique_ptr<ComparisonResult> build_result(const SheetTable& table1, const s
     KeyColumn keys2 = derive_keys(table2, column2, 2, settings.file2, settings.case_insensitive);
     starting(RunStep::Choices);
     if (hooks.choose) hooks.choose(settings);
-    starting(RunStep::Result);
-    return build_result(table1, std::move(keys1), table2, std::move(keys2), settings);
+    return RunKeys{std::move(keys1), std::move(keys2), std::move(settings)};
+}
+
+std::unique_ptr<ComparisonResult> build_result(const SheetTable& table1, const std::string& column1,
+                                               const SheetTable& table2, const std::string& column2,
+                                               RunSettings settings, const RunHooks& hooks) {
+    RunKeys run = derive_run_keys(table1, column1, table2, column2, std::move(settings), hooks);
+    if (hooks.on_step) hooks.on_step(RunStep::Result);
+    return build_result(table1, std::move(run.keys1), table2, std::move(run.keys2), run.settings);
 }
 
 }  // namespace brelvo

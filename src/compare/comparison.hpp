@@ -45,7 +45,9 @@
 namespace brelvo {
 
 enum class CompareMode { Equal, Different, All };              // "equal", "different", "all"
-enum class OutputMode { MatchedFile1, MatchedFile2, Joined };  // "matched_file1", "matched_file2", "joined"
+/// "matched_file1", "matched_file2", "joined", "differences" (the change
+/// report of difference_report.hpp, a workbook of its own, not built here)
+enum class OutputMode { MatchedFile1, MatchedFile2, Joined, Differences };
 enum class JoinMode { Left, Right, Inner, Outer };             // "left", "right", "inner", "outer"
 
 /// Parse the stored choice texts of the form; unknown texts throw Failure.
@@ -125,6 +127,7 @@ private:
 /// sets of the keys. Before building, the number of result rows is counted
 /// from the key counts; a result with more than kWorksheetMaxDataRows rows throws
 /// Failure ("Il risultato avrebbe {rows} righe, ...") and nothing is built.
+/// The three table shapes only: OutputMode::Differences throws std::invalid_argument.
 std::unique_ptr<ComparisonResult> build_result(const TableView& table1, KeyColumn keys1, const TableView& table2,
                                                KeyColumn keys2, const RunSettings& settings);
 
@@ -140,6 +143,20 @@ struct RunHooks {
     /// by throwing.
     std::function<void(RunSettings&)> choose;
 };
+
+/// The keys of both files of a run and its settings as the hooks completed them.
+struct RunKeys {
+    KeyColumn keys1;
+    KeyColumn keys2;
+    RunSettings settings;
+};
+
+/// The first steps of a run on two tables: derives the keys of file 1
+/// (column labelled `column1`), then those of file 2, and lets `hooks`
+/// complete the choices (steps KeysOfFile1, KeysOfFile2, Choices). A
+/// failure in file 1's rules stops before file 2's keys are derived.
+RunKeys derive_run_keys(const SheetTable& table1, const std::string& column1, const SheetTable& table2,
+                        const std::string& column2, RunSettings settings, const RunHooks& hooks = {});
 
 /// The whole run on two tables: derives the keys of file 1 (column labelled
 /// `column1`) and then of file 2, lets `hooks` complete the choices, and

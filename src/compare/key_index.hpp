@@ -20,6 +20,8 @@ public:
 
     /// Number of distinct keys.
     std::uint32_t group_count() const { return static_cast<std::uint32_t>(first_row_.size()); }
+    /// The first row of the indexed column holding the key of `group`.
+    std::uint32_t first_row(std::uint32_t group) const { return first_row_[group]; }
     /// The group of the key of `row` of the indexed column.
     std::uint32_t group_of_row(std::size_t row) const { return group_of_row_[row]; }
     /// The group of `key`, or npos when the column does not hold it.

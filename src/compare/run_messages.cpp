@@ -13,6 +13,20 @@ std::string run_success_box(std::size_t rows, const std::string& path) {
     return "File Excel generato correttamente.\n\nRighe prodotte: " + std::to_string(rows) + "\nPercorso: " + path;
 }
 
+std::string report_completed_log(const ReportCounts& counts) {
+    return "Report delle differenze completato: " + std::to_string(counts.changed_keys) + " chiavi modificate, " +
+           std::to_string(counts.rows_only_in_file1) + " righe solo nel File 1, " +
+           std::to_string(counts.rows_only_in_file2) + " righe solo nel File 2, " +
+           std::to_string(counts.repeated_key_lines()) + " chiavi ripetute.";
+}
+
+std::string report_success_box(const ReportCounts& counts, const std::string& path) {
+    return "File Excel generato correttamente.\n\nChiavi modificate: " + std::to_string(counts.changed_keys) +
+           "\nRighe solo nel File 1: " + std::to_string(counts.rows_only_in_file1) +
+           "\nRighe solo nel File 2: " + std::to_string(counts.rows_only_in_file2) +
+           "\nChiavi ripetute: " + std::to_string(counts.repeated_key_lines()) + "\nPercorso: " + path;
+}
+
 std::string run_failure_log(const std::string& message) { return "Errore durante l'elaborazione: " + message; }
 
 std::string run_failure_box(const std::string& message) { return "Errore durante l'elaborazione:\n" + message; }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "compare/comparison.hpp"
+#include "compare/difference_report.hpp"
 
 namespace brelvo {
 
@@ -21,6 +22,12 @@ std::string run_completed_log(CompareMode condition, std::size_t rows);
 std::string run_file_log(const std::string& path);
 /// "File Excel generato correttamente.\n\nRighe prodotte: {rows}\nPercorso: {path}"
 std::string run_success_box(std::size_t rows, const std::string& path);
+/// "Report delle differenze completato: {m} chiavi modificate, {a} righe solo
+/// nel File 1, {b} righe solo nel File 2, {d} chiavi ripetute."
+std::string report_completed_log(const ReportCounts& counts);
+/// "File Excel generato correttamente.\n\nChiavi modificate: {m}\nRighe solo
+/// nel File 1: {a}\nRighe solo nel File 2: {b}\nChiavi ripetute: {d}\nPercorso: {path}"
+std::string report_success_box(const ReportCounts& counts, const std::string& path);
 /// "Errore durante l'elaborazione: {message}"
 std::string run_failure_log(const std::string& message);
 /// "Errore durante l'elaborazione:\n{message}"

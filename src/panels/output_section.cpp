@@ -28,27 +28,28 @@ void ExcelComparatorApp::_build_output_section(const std::string& parent) {
     };
     const Choice choices[] = {{"matched1", "Righe del File 1 che soddisfano il filtro", "matched_file1"},
                               {"matched2", "Righe del File 2 che soddisfano il filtro", "matched_file2"},
-                              {"joined", "Join completo tra File 1 e File 2", "joined"}};
-    for (int row = 0; row < 3; ++row) {
+                              {"joined", "Join completo tra File 1 e File 2", "joined"},
+                              {"differences", "Report differenze tra File 1 e File 2", "differences"}};
+    for (int row = 0; row < 4; ++row) {
         const std::string radio = frame + "." + choices[row].name;
         tk({"ttk::radiobutton", radio, "-text", choices[row].text, "-variable", mode_var, "-value",
             choices[row].value});
         tk({"grid", radio, "-row", row, "-column", 1, "-sticky", "w", "-padx", 8});
     }
 
-    label("join_label", "Tipo di join (solo se output = Join completo):", 3);
+    label("join_label", "Tipo di join (solo se output = Join completo):", 4);
     const std::string join = frame + ".join";
     tk({"ttk::combobox", join, "-textvariable", FormState::var_name(field::join_mode), "-width", 12, "-state",
         "readonly", "-values", tcl::list({"left", "right", "inner", "outer"})});
-    tk({"grid", join, "-row", 3, "-column", 1, "-sticky", "w", "-padx", 8, "-pady", 8});
+    tk({"grid", join, "-row", 4, "-column", 1, "-sticky", "w", "-padx", 8, "-pady", 8});
 
-    label("path_label", "File Excel di destinazione", 4);
+    label("path_label", "File Excel di destinazione", 5);
     const std::string entry = frame + ".path";
     tk({"ttk::entry", entry, "-textvariable", FormState::var_name(field::output_path), "-width", 75});
-    tk({"grid", entry, "-row", 4, "-column", 1, "-sticky", "ew", "-padx", 8, "-pady", 8});
+    tk({"grid", entry, "-row", 5, "-column", 1, "-sticky", "ew", "-padx", 8, "-pady", 8});
     const std::string save = frame + ".save";
     tk({"ttk::button", save, "-text", "Salva come...", "-command", handler_command("select_output_file")});
-    tk({"grid", save, "-row", 4, "-column", 2, "-padx", 8, "-pady", 8});
+    tk({"grid", save, "-row", 5, "-column", 2, "-padx", 8, "-pady", 8});
 }
 
 void ExcelComparatorApp::select_output_file() {

@@ -17,5 +17,20 @@ TEST(RunMessages, ExactTexts) {
     EXPECT_EQ(preview_failure_log("x"), "Errore anteprima: x");
 }
 
+TEST(RunMessages, ChangeReportTexts) {
+    ReportCounts c;
+    c.changed_keys = 4;
+    c.rows_only_in_file1 = 3;
+    c.rows_only_in_file2 = 5;
+    c.repeated_keys1 = 1;
+    c.repeated_keys2 = 2;
+    EXPECT_EQ(report_completed_log(c),
+              "Report delle differenze completato: 4 chiavi modificate, 3 righe solo nel File 1, 5 righe solo nel "
+              "File 2, 3 chiavi ripetute.");
+    EXPECT_EQ(report_success_box(c, "/tmp/report.xlsx"),
+              "File Excel generato correttamente.\n\nChiavi modificate: 4\nRighe solo nel File 1: 3\nRighe solo "
+              "nel File 2: 5\nChiavi ripetute: 3\nPercorso: /tmp/report.xlsx");
+}
+
 }  // namespace
 }  // namespace brelvo

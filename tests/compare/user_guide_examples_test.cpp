@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "compare/comparison.hpp"
+#include "compare/difference_report.hpp"
 #include "support/scratch_dir.hpp"
+#include "workbook/cells/cell_text.hpp"
 #include "workbook/platform/native_path.hpp"
 #include "workbook/workbook_reader.hpp"
 #include "workbook/write/workbook_writer.hpp"
@@ -138,6 +140,79 @@ TEST(UserGuideExamples, WrittenResultsReadBackCellForCell) {
                 EXPECT_EQ(back.value(row, col), result->value(row, col)) << "row " << row << ", column " << col;
         }
     }
+}
+
+// The table as a spreadsheet's ";" CSV export with decimal commas writes it:
+// every value a text, "0,12" for 0.12.
+std::string csv_export(const SheetTable& t) {
+    std::string csv;
+    auto field = [&](std::string value) {
+        if (value.find_first_of(";\"\n") != std::string::npos) {
+            std::string quoted = "\"";
+            for (const char ch : value) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+            value = quoted + "\"";
+        }
+        csv += value;
+    };
+    for (std::size_t c = 0; c < t.column_count(); ++c) {
+        if (c > 0) csv += ';';
+        field(t.label(c));
+    }
+    csv += "\r\n";
+    for (std::size_t r = 0; r < t.row_count(); ++r) {
+        for (std::size_t c = 0; c < t.column_count(); ++c) {
+            if (c > 0) csv += ';';
+            std::string value = cell_text(t.value(r, c));
+            if (t.kind(r, c) == CellKind::Decimal)
+                for (char& ch : value)
+                    if (ch == '.') ch = ',';
+            field(value);
+        }
+        csv += "\r\n";
+    }
+    return csv;
+}
+
+std::unique_ptr<DifferenceReport> example_report(const SheetTable& supplier, const SheetTable& warehouse) {
+    const KeyOptions initial;
+    return build_difference_report(
+        ReportSide{&supplier, {0}, derive_keys(supplier, "Codice", 1, initial, true)},
+        ReportSide{&warehouse, {0}, derive_keys(warehouse, "Codice", 2, initial, true)}, ReportContext{});
+}
+
+// "Modificati": the key and the changed columns of each row.
+std::vector<std::string> changed_rows(const DifferenceReport& report) {
+    const TableView& m = report.changed();
+    std::vector<std::string> rows;
+    for (std::size_t r = 0; r < m.row_count(); ++r)
+        rows.push_back(std::string(m.text(r, 0)) + ": " + std::string(m.text(r, m.column_count() - 1)));
+    return rows;
+}
+
+TEST(UserGuideExamples, ChangeReportIsTheSameFromTheWorkbooksAndFromTheirCsvExports) {
+    const SheetTable supplier = read_sheet(kExamples + "listino_fornitore.xlsx", "Listino");
+    const SheetTable warehouse = read_sheet(kExamples + "listino_magazzino.xlsx", "Magazzino");
+    const std::vector<std::string> expected{
+        "it-0101: Descrizione", "it-0102: Descrizione, Prezzo", "it-0103: Descrizione",
+        "it-0104: Descrizione", "it-0210: Descrizione",         "it-0321: Descrizione",
+        "it-0450: Descrizione, Prezzo", "it-0451: Descrizione",
+    };
+    const auto from_workbooks = example_report(supplier, warehouse);
+    EXPECT_EQ(changed_rows(*from_workbooks), expected);
+    EXPECT_EQ(from_workbooks->counts().rows_only_in_file1, 4u);
+    EXPECT_EQ(from_workbooks->counts().rows_only_in_file2, 5u);
+    EXPECT_EQ(from_workbooks->counts().repeated_key_lines(), 0u);
+
+    testing::ScratchDir dir;
+    testing::write_bytes(dir / "listino_fornitore.csv", csv_export(supplier));
+    testing::write_bytes(dir / "listino_magazzino.csv", csv_export(warehouse));
+    const SheetTable supplier_csv = read_sheet(dir / "listino_fornitore.csv", "listino_fornitore");
+    const SheetTable warehouse_csv = read_sheet(dir / "listino_magazzino.csv", "listino_magazzino");
+    ASSERT_EQ(supplier_csv.kind(0, 2), CellKind::Text);  // "0,12": the export's text, as read
+    ASSERT_EQ(std::string(supplier_csv.text(0, 2)), "0,12");
+    EXPECT_EQ(changed_rows(*example_report(supplier_csv, warehouse_csv)), expected);
+    EXPECT_EQ(changed_rows(*example_report(supplier, warehouse_csv)), expected);
+    EXPECT_EQ(changed_rows(*example_report(supplier_csv, warehouse)), expected);
 }
 
 }  // namespace

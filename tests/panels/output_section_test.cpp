@@ -41,11 +41,12 @@ TEST_F(OutputSectionTest, GridHasEveryWidgetInItsCell) {
         {w("matched1"), "Righe del File 1 che soddisfano il filtro", 0, 1, "w", "8", "0"},
         {w("matched2"), "Righe del File 2 che soddisfano il filtro", 1, 1, "w", "8", "0"},
         {w("joined"), "Join completo tra File 1 e File 2", 2, 1, "w", "8", "0"},
-        {w("join_label"), "Tipo di join (solo se output = Join completo):", 3, 0, "w", "8", "8"},
-        {w("join"), "", 3, 1, "w", "8", "8"},
-        {w("path_label"), "File Excel di destinazione", 4, 0, "w", "8", "8"},
-        {w("path"), "", 4, 1, "ew", "8", "8"},
-        {w("save"), "Salva come...", 4, 2, "", "8", "8"},
+        {w("differences"), "Report differenze tra File 1 e File 2", 3, 1, "w", "8", "0"},
+        {w("join_label"), "Tipo di join (solo se output = Join completo):", 4, 0, "w", "8", "8"},
+        {w("join"), "", 4, 1, "w", "8", "8"},
+        {w("path_label"), "File Excel di destinazione", 5, 0, "w", "8", "8"},
+        {w("path"), "", 5, 1, "ew", "8", "8"},
+        {w("save"), "Salva come...", 5, 2, "", "8", "8"},
     };
     for (const Cell& c : cells) {
         SCOPED_TRACE(c.widget);
@@ -66,7 +67,10 @@ TEST_F(OutputSectionTest, GridHasEveryWidgetInItsCell) {
 
 TEST_F(OutputSectionTest, RadioButtonsDriveOutputModeAndFollowIt) {
     const std::vector<std::pair<std::string, std::string>> radios{
-        {w("matched1"), "matched_file1"}, {w("matched2"), "matched_file2"}, {w("joined"), "joined"}};
+        {w("matched1"), "matched_file1"},
+        {w("matched2"), "matched_file2"},
+        {w("joined"), "joined"},
+        {w("differences"), "differences"}};
     EXPECT_TRUE(selected(w("matched1")));
     for (const auto& [radio, value] : radios) {
         EXPECT_EQ(tk({radio, "cget", "-variable"}), "::brelvo::output_mode");
@@ -80,6 +84,7 @@ TEST_F(OutputSectionTest, RadioButtonsDriveOutputModeAndFollowIt) {
     app().reset_form();
     EXPECT_TRUE(selected(w("matched1")));
     EXPECT_FALSE(selected(w("joined")));
+    EXPECT_FALSE(selected(w("differences")));
 }
 
 TEST_F(OutputSectionTest, JoinDropDownOffersTheFourKindsIsReadOnlyAndAlwaysEnabled) {
@@ -87,7 +92,7 @@ TEST_F(OutputSectionTest, JoinDropDownOffersTheFourKindsIsReadOnlyAndAlwaysEnabl
     EXPECT_EQ(tk_list({join, "cget", "-values"}), (std::vector<std::string>{"left", "right", "inner", "outer"}));
     EXPECT_EQ(tk({join, "cget", "-textvariable"}), "::brelvo::join_mode");
     EXPECT_EQ(tk({join, "get"}), "left");
-    for (const char* mode : {"matched_file1", "matched_file2", "joined"}) {
+    for (const char* mode : {"matched_file1", "matched_file2", "joined", "differences"}) {
         app().set_text(field::output_mode, mode);
         EXPECT_EQ(tk({join, "instate", "readonly"}), "1") << mode;
         EXPECT_EQ(tk({join, "instate", "disabled"}), "0") << mode;

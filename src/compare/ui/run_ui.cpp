@@ -10,6 +10,7 @@
 
 #include "compare/comparison.hpp"
 #include "compare/diagnostic.hpp"
+#include "compare/difference_report.hpp"
 #include "compare/run_messages.hpp"
 #include "compare/validation.hpp"
 #include "compare/white_space.hpp"
@@ -20,10 +21,12 @@
 namespace brelvo {
 namespace {
 
-/// What a successful run reports.
+/// What a successful run reports: the rows of a table shape, or the counts
+/// of the change report.
 struct RunOutcome {
-    CompareMode condition;
-    std::size_t rows;
+    CompareMode condition{};
+    std::size_t rows = 0;
+    std::optional<ReportCounts> report;
     std::string path;
 };
 
@@ -36,6 +39,12 @@ const char* phase_of(RunStep step) {
         case RunStep::Result: return "run_comparison / costruzione del risultato";
     }
     return "run_comparison";
+}
+
+// One file of the change report: the stored table, the key column the
+// validation found in it, and the keys just derived from that column.
+ReportSide report_side(const SheetTable& table, const std::string& column, KeyColumn keys) {
+    return ReportSide{&table, {*table.column_index(column)}, std::move(keys)};
 }
 
 }  // namespace
@@ -62,26 +71,46 @@ void ExcelComparatorApp::run_comparison() {
         settings.case_insensitive = get_bool(field::case_insensitive);
 
         // File 2's rules are looked at only once file 1's keys exist, and the
-        // other choices only once both files' keys do.
-        CompareMode condition{};
+        // other choices only once both files' keys do. The change report
+        // has no condition and no join kind: they are not read for it.
         std::string path;
         RunHooks hooks;
         hooks.on_step = [&](RunStep step) { phase = phase_of(step); };
         hooks.choose = [&](RunSettings& chosen) {
-            chosen.compare_mode = parse_compare_mode(get_text(field::compare_mode));
             chosen.output_mode = parse_output_mode(get_text(field::output_mode));
-            chosen.join_mode = parse_join_mode(get_text(field::join_mode));
-            condition = chosen.compare_mode;
+            if (chosen.output_mode != OutputMode::Differences) {
+                chosen.compare_mode = parse_compare_mode(get_text(field::compare_mode));
+                chosen.join_mode = parse_join_mode(get_text(field::join_mode));
+            }
             path = trim_white_space(get_text(field::output_path));
             // Writing over a loaded workbook would replace it, every other
             // sheet with it: refuse before anything is built or written.
             check_output_not_source(path, source_path(1), source_path(2));
         };
-        const std::unique_ptr<ComparisonResult> result = build_result(table1, column1, table2, column2, settings, hooks);
-
-        phase = "run_comparison / scrittura del file";
-        write_table(path, *result);
-        outcome = RunOutcome{condition, result->row_count(), path};
+        RunKeys run = derive_run_keys(table1, column1, table2, column2, settings, hooks);
+        hooks.on_step(RunStep::Result);
+        if (run.settings.output_mode == OutputMode::Differences) {
+            ReportContext context;
+            context.file1_path = source_path(1);
+            context.file2_path = source_path(2);
+            context.sheet1 = get_text(field::sheet1_name);
+            context.sheet2 = get_text(field::sheet2_name);
+            context.rules1 = run.settings.file1;
+            context.rules2 = run.settings.file2;
+            context.case_insensitive = run.settings.case_insensitive;
+            const std::unique_ptr<DifferenceReport> report =
+                build_difference_report(report_side(table1, column1, std::move(run.keys1)),
+                                        report_side(table2, column2, std::move(run.keys2)), context);
+            phase = "run_comparison / scrittura del file";
+            write_workbook(path, report->sheets());
+            outcome = RunOutcome{{}, 0, report->counts(), path};
+        } else {
+            const std::unique_ptr<ComparisonResult> result =
+                build_result(table1, std::move(run.keys1), table2, std::move(run.keys2), run.settings);
+            phase = "run_comparison / scrittura del file";
+            write_table(path, *result);
+            outcome = RunOutcome{run.settings.compare_mode, result->row_count(), std::nullopt, path};
+        }
     } catch (const std::exception& e) {
         // The run logs first and shows its box last; the report is the last
         // entry, so it stays in the status line.
@@ -92,6 +121,12 @@ void ExcelComparatorApp::run_comparison() {
         return;
     }
     // Reported once the busy cursor is gone, so the box is not shown under a watch.
+    if (outcome->report) {
+        log(report_completed_log(*outcome->report));
+        log(run_file_log(outcome->path));
+        dialogs_.message_box(BoxKind::Info, APP_NAME, report_success_box(*outcome->report, outcome->path));
+        return;
+    }
     log(run_completed_log(outcome->condition, outcome->rows));
     log(run_file_log(outcome->path));
     dialogs_.message_box(BoxKind::Info, APP_NAME, run_success_box(outcome->rows, outcome->path));

@@ -11,6 +11,10 @@
 
 namespace brelvo {
 
+/// How the writer shows a cell beyond its value: plainly, or filled as a
+/// changed value (the change report marks both cells of a changed pair).
+enum class CellStyle : std::uint8_t { Plain, Changed };
+
 class TableView {
 public:
     virtual ~TableView() = default;
@@ -26,6 +30,12 @@ public:
     virtual double decimal(std::size_t row, std::size_t col) const = 0;
     virtual DateTime datetime(std::size_t row, std::size_t col) const = 0;
     virtual bool boolean(std::size_t row, std::size_t col) const = 0;
+
+    /// Whether any cell may be styled other than plainly; when false the
+    /// writer never asks cell_style() (and adds no fill to the workbook).
+    virtual bool has_cell_styles() const { return false; }
+    /// The style of cell (row, col).
+    virtual CellStyle cell_style(std::size_t /*row*/, std::size_t /*col*/) const { return CellStyle::Plain; }
 
     /// The cell as an owning CellValue (allocates for texts).
     CellValue value(std::size_t row, std::size_t col) const;

@@ -16,13 +16,23 @@ inline constexpr std::string_view kDateFormat = "yyyy-mm-dd";
 inline constexpr std::string_view kDateTimeFormat = "yyyy-mm-dd hh:mm:ss";
 inline constexpr std::string_view kTimeOfDayFormat = "hh:mm:ss";
 
+/// The solid fill of a changed cell (CellStyle::Changed), as RGB: the light
+/// amber spreadsheet programs use for values to look at.
+inline constexpr std::uint32_t kChangedFillRgb = 0xFFEB9C;
+
 /// The cell-format (xf) indices of those formats and of the header's bold
-/// text in the workbook's styles part (0 is the default format).
+/// text in the workbook's styles part (0 is the default format), and of the
+/// same formats with the changed fill; those exist only in a workbook that
+/// has changed cells (0 elsewhere).
 struct CellStyles {
     std::uint32_t header = 0;
     std::uint32_t date = 0;
     std::uint32_t date_time = 0;
     std::uint32_t time_of_day = 0;
+    std::uint32_t changed = 0;
+    std::uint32_t changed_date = 0;
+    std::uint32_t changed_date_time = 0;
+    std::uint32_t changed_time_of_day = 0;
 };
 
 }  // namespace brelvo

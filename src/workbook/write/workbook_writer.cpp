@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,8 +30,9 @@ namespace brelvo {
 namespace {
 
 constexpr const char* kSheetName = "Risultato";
-// Where libxlsxwriter puts the first worksheet in the package.
-constexpr const char* kSheetPart = "xl/worksheets/sheet1.xml";
+
+// Where libxlsxwriter puts worksheet `index` (from 0) in the package.
+std::string sheet_part(std::size_t index) { return "xl/worksheets/sheet" + std::to_string(index + 1) + ".xml"; }
 
 [[noreturn]] void fail(const std::string& message) { throw WorkbookError(message); }
 
@@ -127,11 +129,35 @@ std::uint32_t style_index(lxw_format* format, const WriteTarget& target) {
     return static_cast<std::uint32_t>(index);
 }
 
+bool any_cell_styles(const std::vector<WorkbookSheet>& sheets) {
+    for (const auto& s : sheets)
+        if (s.table->has_cell_styles()) return true;
+    return false;
+}
+
+// The changed fill, alone and with each date-time format; registered only
+// for a workbook with changed cells, so other workbooks' styles part stays
+// as it always was.
+void add_changed_styles(lxw_workbook* wb, CellStyles& styles, const WriteTarget& target) {
+    const std::string_view codes[] = {{}, kDateFormat, kDateTimeFormat, kTimeOfDayFormat};
+    std::uint32_t* indices[] = {&styles.changed, &styles.changed_date, &styles.changed_date_time,
+                                &styles.changed_time_of_day};
+    for (std::size_t i = 0; i < 4; ++i) {
+        lxw_format* format = workbook_add_format(wb);
+        if (!format) fail_library(LXW_ERROR_MEMORY_MALLOC_FAILED, 0, target);
+        format_set_pattern(format, LXW_PATTERN_SOLID);
+        format_set_bg_color(format, kChangedFillRgb);
+        if (!codes[i].empty()) format_set_num_format(format, std::string(codes[i]).c_str());
+        *indices[i] = style_index(format, target);
+    }
+}
+
 // Writes the whole package (workbook, styles with the header's bold and the
 // three date-time formats, content types, relationships, document
-// properties) with a worksheet that has no cells yet; returns the style
+// properties) with worksheets that have no cells yet; returns the style
 // indices of the formats.
-CellStyles write_package_frame(const std::string& file, const WriteTarget& target, const TableView& table) {
+CellStyles write_package_frame(const std::string& file, const WriteTarget& target,
+                               const std::vector<WorkbookSheet>& sheets) {
     const CNumericLocale c_numbers;
     lxw_workbook_options options{};
     // Its temporary files go to the target's folder (they are unlinked as
@@ -140,25 +166,32 @@ CellStyles write_package_frame(const std::string& file, const WriteTarget& targe
     WorkbookPtr wb(workbook_new_opt(file.c_str(), &options));
     if (!wb) fail_library(LXW_ERROR_CREATING_TMPFILE, errno, target);
 
-    lxw_worksheet* sheet = workbook_add_worksheet(wb.get(), kSheetName);
+    std::vector<lxw_worksheet*> worksheets;
+    for (const auto& s : sheets) {
+        lxw_worksheet* sheet = workbook_add_worksheet(wb.get(), s.name.c_str());
+        if (!sheet) fail_library(LXW_ERROR_MEMORY_MALLOC_FAILED, 0, target);
+        worksheets.push_back(sheet);
+    }
     lxw_format* header = workbook_add_format(wb.get());
     lxw_format* date = workbook_add_format(wb.get());
     lxw_format* date_time = workbook_add_format(wb.get());
     lxw_format* time_of_day = workbook_add_format(wb.get());
-    if (!sheet || !header || !date || !date_time || !time_of_day)
-        fail_library(LXW_ERROR_MEMORY_MALLOC_FAILED, 0, target);
+    if (!header || !date || !date_time || !time_of_day) fail_library(LXW_ERROR_MEMORY_MALLOC_FAILED, 0, target);
     format_set_bold(header);
     format_set_num_format(date, std::string(kDateFormat).c_str());
     format_set_num_format(date_time, std::string(kDateTimeFormat).c_str());
     format_set_num_format(time_of_day, std::string(kTimeOfDayFormat).c_str());
-    const CellStyles styles{style_index(header, target), style_index(date, target), style_index(date_time, target),
-                            style_index(time_of_day, target)};
+    CellStyles styles{style_index(header, target), style_index(date, target), style_index(date_time, target),
+                      style_index(time_of_day, target)};
+    if (any_cell_styles(sheets)) add_changed_styles(wb.get(), styles, target);
     // The autofilter's element is in our worksheet part; what the frame
     // contributes is the hidden name of its range in the workbook part
     // (_xlnm._FilterDatabase), which Excel expects with every autofilter.
-    if (table.column_count() > 0) {
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        const TableView& table = *sheets[i].table;
+        if (table.column_count() == 0) continue;
         const lxw_error filtered =
-            worksheet_autofilter(sheet, 0, 0, static_cast<lxw_row_t>(table.row_count()),
+            worksheet_autofilter(worksheets[i], 0, 0, static_cast<lxw_row_t>(table.row_count()),
                                  static_cast<lxw_col_t>(table.column_count() - 1));
         if (filtered != LXW_NO_ERROR) fail_library(filtered, 0, target);
     }
@@ -229,9 +262,10 @@ ArchivePtr open_frame(const std::string& file, const WriteTarget& target) {
 // The worksheet part, generated, checksummed and compressed in one pass.
 // Its compressed bytes are held in memory until the package is written: a
 // fraction of the table itself.
-void deflate_worksheet(const TableView& table, CellStyles styles, DeflatedPart& part, const WriteTarget& target) {
+void deflate_worksheet(const TableView& table, CellStyles styles, bool selected, DeflatedPart& part,
+                       const WriteTarget& target) {
     try {
-        WorksheetXml xml(table, styles);
+        WorksheetXml xml(table, styles, selected);
         std::vector<char> buffer(256 * 1024);
         while (const std::size_t n = xml.read(buffer.data(), buffer.size())) part.append(buffer.data(), n);
         part.finish();
@@ -299,84 +333,110 @@ private:
     zip_error_t error_;
 };
 
-// What the finished package must show for the worksheet part.
+// What the finished package must show for each worksheet part.
 struct WrittenPart {
-    zip_int64_t entries = 0;
+    std::string name;
     std::uint64_t size = 0;
     std::uint64_t compressed_size = 0;
     std::uint32_t crc = 0;
 };
+struct WrittenPackage {
+    zip_int64_t entries = 0;
+    std::vector<WrittenPart> parts;
+};
 
-// Replaces the frame's empty worksheet part with the table's. libzip writes
+// Replaces the frame's empty worksheet parts with the tables'. libzip writes
 // the new archive to a temporary file of its own next to `file` and renames
 // it over `file` only when it is complete, copying the other parts as they
 // are.
-WrittenPart stream_worksheet(const std::string& file, const WriteTarget& target, const TableView& table,
-                             CellStyles styles) {
-    DeflatedPart deflated;
-    deflate_worksheet(table, styles, deflated, target);
+WrittenPackage stream_worksheets(const std::string& file, const WriteTarget& target,
+                                 const std::vector<WorkbookSheet>& sheets, CellStyles styles) {
+    std::vector<std::unique_ptr<DeflatedPart>> deflated;
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        deflated.push_back(std::make_unique<DeflatedPart>());
+        deflate_worksheet(*sheets[i].table, styles, i == 0, *deflated.back(), target);
+    }
 
     ArchivePtr archive = open_frame(file, target);
     zip_t* za = archive.get();
-    const zip_int64_t parts = zip_get_num_entries(za, 0);
-    const zip_int64_t index = zip_name_locate(za, kSheetPart, ZIP_FL_ENC_RAW);
-    zip_stat_t frame{};
-    if (index < 0 || zip_stat_index(za, static_cast<zip_uint64_t>(index), 0, &frame) != 0) fail_incomplete(target);
-    const auto frame_entry = static_cast<zip_uint64_t>(index);
+    WrittenPackage written;
+    written.entries = zip_get_num_entries(za, 0);
+    std::vector<std::unique_ptr<PartSource>> sources;  // read by libzip until zip_close
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        const std::string name = sheet_part(i);
+        const zip_int64_t index = zip_name_locate(za, name.c_str(), ZIP_FL_ENC_RAW);
+        zip_stat_t frame{};
+        if (index < 0 || zip_stat_index(za, static_cast<zip_uint64_t>(index), 0, &frame) != 0)
+            fail_incomplete(target);
+        const auto frame_entry = static_cast<zip_uint64_t>(index);
 
-    PartSource part(deflated, (frame.valid & ZIP_STAT_MTIME) ? frame.mtime : std::time(nullptr));
-    zip_source_t* source = zip_source_function(za, &PartSource::callback, &part);
-    if (!source) fail_zip(zip_get_error(za), target);
-    // Deleted and added anew rather than replaced: a replaced entry keeps the
-    // frame's compression settings, and libzip would inflate and deflate the
-    // part again to honour them.
-    if (zip_delete(za, frame_entry) != 0) {
-        zip_source_free(source);
-        fail_zip(zip_get_error(za), target);
-    }
-    if (zip_file_add(za, kSheetPart, source, ZIP_FL_ENC_UTF_8) < 0) {
-        zip_source_free(source);
-        fail_zip(zip_get_error(za), target);
+        DeflatedPart& part = *deflated[i];
+        sources.push_back(
+            std::make_unique<PartSource>(part, (frame.valid & ZIP_STAT_MTIME) ? frame.mtime : std::time(nullptr)));
+        zip_source_t* source = zip_source_function(za, &PartSource::callback, sources.back().get());
+        if (!source) fail_zip(zip_get_error(za), target);
+        // Deleted and added anew rather than replaced: a replaced entry keeps
+        // the frame's compression settings, and libzip would inflate and
+        // deflate the part again to honour them.
+        if (zip_delete(za, frame_entry) != 0) {
+            zip_source_free(source);
+            fail_zip(zip_get_error(za), target);
+        }
+        if (zip_file_add(za, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
+            zip_source_free(source);
+            fail_zip(zip_get_error(za), target);
+        }
+        written.parts.push_back({name, part.size(), part.compressed_size(), part.crc32()});
     }
     errno = 0;
     if (zip_close(za) != 0) fail_zip(zip_get_error(za), target);  // the archive still needs discarding
     archive.release();
-    return WrittenPart{parts, deflated.size(), deflated.compressed_size(), deflated.crc32()};
+    return written;
 }
 
 // libzip checks every write and the closing of its file; what is left is to
 // see that the package on disk is whole and consistent (every local header
-// where the directory says) and holds the worksheet part exactly as it was
+// where the directory says) and holds each worksheet part exactly as it was
 // generated. Reading the directory costs next to nothing.
-void check_package(const std::string& file, const WriteTarget& target, const WrittenPart& expected) {
+void check_package(const std::string& file, const WriteTarget& target, const WrittenPackage& expected) {
     int code = 0;
     zip_t* za = zip_open(file.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!za) fail_incomplete(target);
     const ArchivePtr archive(za);
-    zip_stat_t st{};
-    const bool found = zip_stat(za, kSheetPart, 0, &st) == 0;
-    const bool whole = found && zip_get_num_entries(za, 0) == expected.entries && (st.valid & ZIP_STAT_SIZE) &&
-                       (st.valid & ZIP_STAT_CRC) && st.size == expected.size && st.crc == expected.crc &&
-                       (st.valid & ZIP_STAT_COMP_SIZE) && st.comp_size == expected.compressed_size &&
-                       (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_DEFLATE;
-    if (!whole) fail_incomplete(target);
+    if (zip_get_num_entries(za, 0) != expected.entries) fail_incomplete(target);
+    for (const WrittenPart& part : expected.parts) {
+        zip_stat_t st{};
+        const bool found = zip_stat(za, part.name.c_str(), 0, &st) == 0;
+        const bool whole = found && (st.valid & ZIP_STAT_SIZE) && (st.valid & ZIP_STAT_CRC) && st.size == part.size &&
+                           st.crc == part.crc && (st.valid & ZIP_STAT_COMP_SIZE) &&
+                           st.comp_size == part.compressed_size && (st.valid & ZIP_STAT_COMP_METHOD) &&
+                           st.comp_method == ZIP_CM_DEFLATE;
+        if (!whole) fail_incomplete(target);
+    }
 }
 
-void write_workbook(const std::string& file, const WriteTarget& target, const TableView& table) {
-    const CellStyles styles = write_package_frame(file, target, table);
-    const WrittenPart written = stream_worksheet(file, target, table, styles);
+void write_package(const std::string& file, const WriteTarget& target, const std::vector<WorkbookSheet>& sheets) {
+    const CellStyles styles = write_package_frame(file, target, sheets);
+    const WrittenPackage written = stream_worksheets(file, target, sheets, styles);
     check_package(file, target, written);
+}
+
+void write_sheets(const std::string& path, const std::vector<WorkbookSheet>& sheets) {
+    for (const auto& sheet : sheets) check_fits_worksheet(*sheet.table);
+    const WriteTarget target = examine_target(path);
+    TempFile temp(target);
+    write_package(temp.path(), target, sheets);
+    temp.finish();
+    temp.commit();
 }
 
 }  // namespace
 
-void write_table(const std::string& path, const TableView& table) {
-    check_fits_worksheet(table);
-    const WriteTarget target = examine_target(path);
-    TempFile temp(target);
-    write_workbook(temp.path(), target, table);
-    temp.finish();
-    temp.commit();
+void write_table(const std::string& path, const TableView& table) { write_sheets(path, {{kSheetName, &table}}); }
+
+void write_workbook(const std::string& path, const std::vector<WorkbookSheet>& sheets) {
+    if (sheets.empty()) throw std::invalid_argument("write_workbook: a workbook needs at least one sheet");
+    write_sheets(path, sheets);
 }
 
 }  // namespace brelvo

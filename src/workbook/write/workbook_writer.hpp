@@ -1,7 +1,9 @@
 #pragma once
-// Writing a table as a new workbook of one worksheet.
+// Writing tables as a new workbook: one table as a workbook of one
+// worksheet, or several as the worksheets of one workbook.
 
 #include <string>
+#include <vector>
 
 #include "workbook/table/table_view.hpp"
 
@@ -17,5 +19,19 @@ namespace brelvo {
 /// (atomic_file.hpp). Throws WorkbookError with an Italian message,
 /// before writing anything when the table does not fit a worksheet.
 void write_table(const std::string& path, const TableView& table);
+
+/// One worksheet of a workbook: its name (at most 31 characters, none of
+/// []:*?/\) and the table it shows, which must outlive the writing.
+struct WorkbookSheet {
+    std::string name;
+    const TableView* table = nullptr;
+};
+
+/// Writes `sheets` to `path` as one .xlsx workbook, a worksheet per table in
+/// their order, each as write_table writes its one; the first is the one
+/// shown on opening. Cells a table styles as Changed get a solid fill.
+/// Every table is checked before anything is written; like write_table the
+/// file appears whole or not at all.
+void write_workbook(const std::string& path, const std::vector<WorkbookSheet>& sheets);
 
 }  // namespace brelvo

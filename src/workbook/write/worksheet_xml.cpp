@@ -25,8 +25,9 @@ constexpr std::string_view kHeadStart =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
     "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
     "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><dimension ref=\"";
-constexpr std::string_view kHeadViews =
-    "\"/><sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\">"
+constexpr std::string_view kHeadViewSelected = "\"/><sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\">";
+constexpr std::string_view kHeadView = "\"/><sheetViews><sheetView workbookViewId=\"0\">";
+constexpr std::string_view kHeadPane =
     "<pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" state=\"frozen\"/>"
     "<selection pane=\"bottomLeft\"/></sheetView></sheetViews>"
     "<sheetFormatPr defaultRowHeight=\"15\"/>";
@@ -69,8 +70,12 @@ std::string_view shortest_double(double v, char (&buf)[32]) {
 
 }  // namespace
 
-WorksheetXml::WorksheetXml(const TableView& table, CellStyles styles)
-    : table_(table), styles_(styles), widths_(column_widths(table)) {
+WorksheetXml::WorksheetXml(const TableView& table, CellStyles styles, bool selected)
+    : table_(table),
+      styles_(styles),
+      selected_(selected),
+      styled_(table.has_cell_styles()),
+      widths_(column_widths(table)) {
     const std::size_t columns = table.column_count();
     cell_openers_.reserve(columns);
     for (std::size_t c = 0; c < columns; ++c) cell_openers_.push_back("<c r=\"" + column_letters(c));
@@ -128,7 +133,8 @@ void WorksheetXml::refill() {
 void WorksheetXml::append_head() {
     buffer_ += kHeadStart;
     append_used_range();
-    buffer_ += kHeadViews;
+    buffer_ += selected_ ? kHeadViewSelected : kHeadView;
+    buffer_ += kHeadPane;
     append_columns();
     buffer_ += "<sheetData>";
 }
@@ -199,17 +205,26 @@ void WorksheetXml::append_row(std::size_t row) {
     const std::size_t empty_size = buffer_.size();
     const TableView& t = table_;
     for (std::size_t c = 0, n = t.column_count(); c < n; ++c) {
+        const bool changed = styled_ && t.cell_style(row, c) == CellStyle::Changed;
+        const std::size_t cell_start = buffer_.size();
         switch (t.kind(row, c)) {
             case CellKind::Empty: break;
-            case CellKind::Text: append_text_cell(c, t.text(row, c)); break;
-            case CellKind::Whole: append_whole(c, t.whole(row, c)); break;
-            case CellKind::Decimal: append_decimal(c, t.decimal(row, c)); break;
-            case CellKind::DateTime: append_datetime(c, t.datetime(row, c)); break;
+            case CellKind::Text: append_text_cell(c, t.text(row, c), changed ? styles_.changed : 0); break;
+            case CellKind::Whole: append_whole(c, t.whole(row, c), changed); break;
+            case CellKind::Decimal: append_decimal(c, t.decimal(row, c), changed); break;
+            case CellKind::DateTime: append_datetime(c, t.datetime(row, c), changed); break;
             case CellKind::Boolean:
                 open_cell(c);
+                if (changed) {
+                    buffer_ += "\" s=\"";
+                    append_unsigned(styles_.changed, buffer_);
+                }
                 buffer_ += t.boolean(row, c) ? "\" t=\"b\"><v>1</v></c>" : "\" t=\"b\"><v>0</v></c>";
                 break;
         }
+        // A changed value that is blank (emptied, or a missing value) is
+        // still filled, so both cells of the pair show the change.
+        if (changed && buffer_.size() == cell_start) append_blank_cell(c, styles_.changed);
     }
     if (buffer_.size() == empty_size)
         buffer_.resize(start);  // a row of blanks is left out
@@ -267,43 +282,54 @@ void WorksheetXml::append_number_cell(std::size_t col, std::string_view number, 
     buffer_ += "</v></c>";
 }
 
-void WorksheetXml::append_whole(std::size_t col, std::int64_t v) {
+void WorksheetXml::append_blank_cell(std::size_t col, std::uint32_t style) {
+    open_cell(col);
+    buffer_ += "\" s=\"";
+    append_unsigned(style, buffer_);
+    buffer_ += "\"/>";
+}
+
+void WorksheetXml::append_whole(std::size_t col, std::int64_t v, bool changed) {
+    const std::uint32_t style = changed ? styles_.changed : 0;
     if (v > -kMaxExactWhole && v < kMaxExactWhole) {
         char digits[24];
         const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
-        return append_number_cell(col, {digits, static_cast<std::size_t>(end - digits)}, 0);
+        return append_number_cell(col, {digits, static_cast<std::size_t>(end - digits)}, style);
     }
     scratch_.clear();
     append_whole_text(v, scratch_);
     const std::string digits = scratch_;
-    append_text_cell(col, digits);
+    append_text_cell(col, digits, style);
 }
 
 // A worksheet cannot hold not-a-number or an infinity: not-a-number is a
 // missing value and stays blank; an infinity is written as its text ("inf",
 // "-inf") so that it is not lost.
-void WorksheetXml::append_decimal(std::size_t col, double v) {
+void WorksheetXml::append_decimal(std::size_t col, double v, bool changed) {
+    const std::uint32_t style = changed ? styles_.changed : 0;
     if (std::isnan(v)) return;
-    if (std::isinf(v)) return append_text_cell(col, v > 0 ? "inf" : "-inf");
+    if (std::isinf(v)) return append_text_cell(col, v > 0 ? "inf" : "-inf", style);
     char buf[32];
-    append_number_cell(col, shortest_double(v, buf), 0);
+    append_number_cell(col, shortest_double(v, buf), style);
 }
 
 // A date-time the 1900 system cannot show (before 1900, after 9999) is
 // written as its text form, as Excel itself keeps such dates; a not-a-time
 // value is a missing value and stays blank.
-void WorksheetXml::append_datetime(std::size_t col, DateTime v) {
+void WorksheetXml::append_datetime(std::size_t col, DateTime v, bool changed) {
     if (!std::isfinite(v.days)) return;
     const auto serial = to_serial_1900(v);
     if (!serial) {
         scratch_.clear();
         append_datetime_text(v, scratch_);
         const std::string text = scratch_;
-        return append_text_cell(col, text);
+        return append_text_cell(col, text, changed ? styles_.changed : 0);
     }
-    const std::uint32_t style = serial->shape == SerialShape::Date       ? styles_.date
-                                : serial->shape == SerialShape::DateTime ? styles_.date_time
-                                                                         : styles_.time_of_day;
+    const CellStyles& s = styles_;
+    const std::uint32_t style = serial->shape == SerialShape::Date ? (changed ? s.changed_date : s.date)
+                                : serial->shape == SerialShape::DateTime
+                                    ? (changed ? s.changed_date_time : s.date_time)
+                                    : (changed ? s.changed_time_of_day : s.time_of_day);
     char buf[32];
     append_number_cell(col, shortest_double(serial->serial, buf), style);
 }

@@ -21,7 +21,8 @@
 // Around the cells, the part sets the sheet up as a user wants to open a
 // result: the header row in bold, frozen above the rows (the pane below
 // row 1), an autofilter over the header and every row, and each column as
-// wide as column_widths makes it.
+// wide as column_widths makes it. A cell the table styles as Changed gets
+// the changed fill, a blank one included (as an empty styled cell).
 
 #include <cstddef>
 #include <cstdint>
@@ -36,10 +37,11 @@ namespace brelvo {
 
 /// Generates the worksheet part of `table`: the labels as row 1, then one
 /// worksheet row per table row (a row whose cells are all blank is left
-/// out). The table must outlive the generator and fit a worksheet.
+/// out). The table must outlive the generator and fit a worksheet. Of the
+/// sheets of a workbook, the first is the one `selected` (shown on opening).
 class WorksheetXml {
 public:
-    WorksheetXml(const TableView& table, CellStyles styles);
+    WorksheetXml(const TableView& table, CellStyles styles, bool selected = true);
 
     /// Copies up to `n` of the next bytes of the part to `dst`; returns how
     /// many, 0 once the part is complete.
@@ -64,12 +66,15 @@ private:
     void open_cell(std::size_t col);
     void append_text_cell(std::size_t col, std::string_view text, std::uint32_t style = 0);
     void append_number_cell(std::size_t col, std::string_view number, std::uint32_t style);
-    void append_whole(std::size_t col, std::int64_t v);
-    void append_decimal(std::size_t col, double v);
-    void append_datetime(std::size_t col, DateTime v);
+    void append_blank_cell(std::size_t col, std::uint32_t style);
+    void append_whole(std::size_t col, std::int64_t v, bool changed);
+    void append_decimal(std::size_t col, double v, bool changed);
+    void append_datetime(std::size_t col, DateTime v, bool changed);
 
     const TableView& table_;
     CellStyles styles_;
+    bool selected_;
+    bool styled_;  // the table styles some cells: ask it for each
     std::vector<double> widths_;
     // "<c r=\"AB" for each column: the row number and the closing quote follow.
     std::vector<std::string> cell_openers_;

@@ -215,6 +215,46 @@ TEST_F(RunTest, EveryOutputModeConditionAndJoinKindWritesTheExpectedRows) {
     EXPECT_EQ(app().table(2)->column_count(), 2u);
 }
 
+// The change report chosen with its radio button and started with "Avvia":
+// its own log entries and box, and the five sheets, whatever the condition
+// and the join kind say (they are not read for it).
+TEST_F(RunTest, TheChangeReportRadioButtonWritesTheFiveSheetsAndReportsTheirRows) {
+    load_pair(make_table({"Codice", "Prezzo", "Nota"}, {{text("A"), 1.0, text("x")},
+                                                         {text("B"), 2.0, text("y")},
+                                                         {text("C"), 3.0, text("z")}}),
+              make_table({"Codice", "Prezzo"}, {{text("a"), 1.0}, {text("b"), 2.5}, {text("d"), 4.0}, {text("D "), 4.0}}));
+    tk({std::string(ExcelComparatorApp::output_section) + ".differences", "invoke"});
+    EXPECT_EQ(app().get_text(field::output_mode), "differences");
+    app().set_text(field::compare_mode, "different");
+    app().set_text(field::join_mode, "non usato");
+    const std::string before = log_contents();
+
+    tk({std::string(ExcelComparatorApp::actions_section) + ".run", "invoke"});
+
+    EXPECT_EQ(log_since(before), "Avvio elaborazione...\nReport delle differenze completato: 1 chiavi modificate, 1 "
+                                 "righe solo nel File 1, 2 righe solo nel File 2, 1 chiavi ripetute.\nFile generato: " +
+                                     output_path() + "\n");
+    const auto boxes = dialogs().boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].box_kind, BoxKind::Info);
+    EXPECT_EQ(boxes[0].title, "Brelvo Excel Comparator");
+    EXPECT_EQ(boxes[0].text, "File Excel generato correttamente.\n\nChiavi modificate: 1\nRighe solo nel File 1: "
+                             "1\nRighe solo nel File 2: 2\nChiavi ripetute: 1\nPercorso: " +
+                                 output_path());
+    ASSERT_EQ(list_sheets(output_path()), (std::vector<std::string>{"Riepilogo", "Modificati", "Solo nel File 1",
+                                                                    "Solo nel File 2", "Chiavi ripetute"}));
+    const SheetTable summary = read_sheet(output_path(), "Riepilogo");
+    EXPECT_EQ(summary.value(0, 1), CellValue{app().source_path(1)});
+    EXPECT_EQ(summary.value(1, 1), CellValue{app().get_text(field::sheet1_name)});
+    EXPECT_EQ(summary.value(2, 1), CellValue{std::string("Codice")});
+    const SheetTable changed = read_sheet(output_path(), "Modificati");
+    ASSERT_EQ(changed.row_count(), 1u);
+    EXPECT_EQ(changed.value(0, 0), CellValue{std::string("b")});
+    EXPECT_EQ(changed.value(0, 3), CellValue{std::int64_t{2}});  // read back by the whole-number rule
+    EXPECT_EQ(changed.value(0, 4), CellValue{2.5});
+    EXPECT_EQ(read_sheet(output_path(), "Solo nel File 2").row_count(), 2u);
+}
+
 TEST_F(RunTest, SuccessIsReportedInTheLogThenInTheBox) {
     app().run_comparison();
     const std::string entries = success_log("uguaglianza", 4, output_path());

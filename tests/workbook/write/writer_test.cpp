@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "support/scratch_dir.hpp"
+#include "support/test_tables.hpp"
 #include "support/writer_round_trip.hpp"
 #include "workbook/cells/cell_text.hpp"
 #include "workbook/failure.hpp"
@@ -387,6 +388,71 @@ TEST(WriteTable, OpensWithABoldFrozenFilteredHeaderAndReadableColumnsInOpenpyxl)
               "width F 8.7109375\n"
               "width G 10.7109375\n"
               "width H 11.7109375\n");
+}
+
+// A table with some cells styled as changed, of every kind a change can
+// show: a text, a blank, a date, a date-time, a time, a number, a boolean.
+class StyledTable final : public TableView {
+public:
+    StyledTable() {
+        table_ = testing::make_table({"Testo", "Numero", "Quando"},
+                                     {{std::string("a"), std::int64_t{1}, from_civil(2024, 1, 31)},
+                                      {Empty{}, 2.5, from_civil(2024, 1, 31, 10, 20, 30)},
+                                      {true, Empty{}, from_civil(1899, 12, 30, 6, 0, 0)}});
+    }
+    std::size_t row_count() const override { return table_.row_count(); }
+    std::size_t column_count() const override { return table_.column_count(); }
+    std::string_view column_label(std::size_t c) const override { return table_.column_label(c); }
+    CellKind kind(std::size_t r, std::size_t c) const override { return table_.kind(r, c); }
+    std::string_view text(std::size_t r, std::size_t c) const override { return table_.text(r, c); }
+    std::int64_t whole(std::size_t r, std::size_t c) const override { return table_.whole(r, c); }
+    double decimal(std::size_t r, std::size_t c) const override { return table_.decimal(r, c); }
+    DateTime datetime(std::size_t r, std::size_t c) const override { return table_.datetime(r, c); }
+    bool boolean(std::size_t r, std::size_t c) const override { return table_.boolean(r, c); }
+    bool has_cell_styles() const override { return true; }
+    CellStyle cell_style(std::size_t r, std::size_t c) const override {
+        // Everything but the first row's number and the last row's blank number.
+        return (r == 0 && c == 1) || (r == 2 && c == 1) ? CellStyle::Plain : CellStyle::Changed;
+    }
+
+private:
+    SheetTable table_;
+};
+
+// Several sheets in one workbook, in their order, each with the header
+// bold, frozen and filtered, the first one shown; the changed cells, and
+// those alone, filled (a blank one too), dates keeping their formats. A
+// workbook without changed cells gets no fill at all in its styles part,
+// so the one-table results stay as they were.
+TEST(WriteWorkbook, SeveralSheetsWithChangedCellsFilledInOpenpyxl) {
+    const std::string python = python_with_openpyxl();
+    if (python.empty()) GTEST_SKIP() << "python3 with openpyxl is not installed (Debian package python3-openpyxl)";
+    ScratchDir dir;
+    const StyledTable styled;
+    const SheetTable plain = testing::make_table({"K", "V"}, {{std::string("x"), std::int64_t{1}}});
+    const SheetTable header_only = testing::make_table({"Solo"}, {});
+    const std::string path = dir / "fogli.xlsx", out = dir / "fogli.txt";
+    write_workbook(path, {{"Riepilogo", &plain}, {"Modificati", &styled}, {"Vuoto", &header_only}});
+    const std::string dump = python + " " BRELVO_TEST_DIR "/workbook/write/dump_xlsx_sheets.py '";
+    ASSERT_EQ(std::system((dump + path + "' > '" + out + "'").c_str()), 0);
+    EXPECT_EQ(read_bytes(out),
+              "sheet Riepilogo selected=1 freeze=A2 filter=A1:B2 bold=11\n"
+              "sheet Modificati selected=0 freeze=A2 filter=A1:C4 bold=111\n"
+              "fill A2 FFEB9C General\n"
+              "fill C2 FFEB9C yyyy-mm-dd\n"
+              "fill A3 FFEB9C General\n"
+              "fill B3 FFEB9C General\n"
+              "fill C3 FFEB9C yyyy-mm-dd hh:mm:ss\n"
+              "fill A4 FFEB9C General\n"
+              "fill C4 FFEB9C hh:mm:ss\n"
+              "sheet Vuoto selected=0 freeze=A2 filter=A1 bold=1\n"
+              "fills 3\n");
+    for (const char* name : {"Riepilogo", "Modificati", "Vuoto"}) EXPECT_NO_THROW(read_sheet(path, name)) << name;
+
+    const std::string single = dir / "uno.xlsx";
+    write_table(single, plain);
+    ASSERT_EQ(std::system((dump + single + "' > '" + out + "'").c_str()), 0);
+    EXPECT_EQ(read_bytes(out), "sheet Risultato selected=1 freeze=A2 filter=A1:B2 bold=11\nfills 2\n");
 }
 
 // LibreOffice's own view of the file: the pane frozen below row 1, the
