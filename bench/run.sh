@@ -181,13 +181,26 @@ if command -v soffice >/dev/null; then
   fi
   echo ".xls phase ($runs runs; xlrd $peer_runs)..."
   ./build/bench/brelvo_xls_bench "$xb" "$xt" --runs "$runs" | tee "$data/xls_phase.txt"
+  # Cold: one browse (list, then read the first sheet) in a fresh process,
+  # the .xls and its .xlsx twin alternated round by round.
+  for ((i = 0; i < runs; i++)); do
+    for f in "$xb" "$xt"; do
+      /usr/bin/time -f "cold_${f##*.} %e %U %S %M %R" -a -o "$data/xls_phase.txt" ./build/bench/brelvo_read_once "$f" > /dev/null
+    done
+  done
   if [ "$peers" = 1 ]; then
     for ((i = 0; i < peer_runs; i++)); do /usr/bin/python3 bench/peers/xlrd_read.py "$xb" | tee -a "$data/xls_phase.txt"; done
   fi
-  awk '/^xls_floor/ {xf = $3} /^xlsx_floor/ {tf = $3}
+  awk 'function med(a, n,   i, j, t) { for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+                                     return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
+       /^cold_/ { k = $1; n[k]++; w[k, n[k]] = $2; c[k, n[k]] = $3 + $4; if ($5 > m[k]) m[k] = $5; pf[k] = $6 }
+       /^xls_floor/ {xf = $3} /^xlsx_floor/ {tf = $3}
        /^xls_read/ {x = $3} /^xlsx_read/ {t = $3} /^xlrd_cpu/ {p = (p == "" || $2 < p) ? $2 : p}
        END { printf ".xls read CPU %.3f s = %.1f x its floor %.3f s (read + scan of the file); .xlsx read CPU %.3f s = %.1f x its floor %.3f s\n", x, x / xf, xf, t, t / tf, tf;
              printf ".xls / .xlsx %.2f (target <= 0.6)\n", x / t;
+             for (k in n) { for (i = 1; i <= n[k]; i++) { ww[i] = w[k, i]; cc[i] = c[k, i] } cw[k] = med(ww, n[k]); cc_[k] = med(cc, n[k]) }
+             if ("cold_xls" in n) printf "cold browse in a fresh process: .xls wall %.2f s, CPU %.2f s, peak %.1f MB, %d page faults; .xlsx wall %.2f s, CPU %.2f s, peak %.1f MB; .xls / .xlsx wall %.2f, CPU %.2f (target <= 1)\n",
+                                         cw["cold_xls"], cc_["cold_xls"], m["cold_xls"] / 1024, pf["cold_xls"], cw["cold_xlsx"], cc_["cold_xlsx"], m["cold_xlsx"] / 1024, cw["cold_xls"] / cw["cold_xlsx"], cc_["cold_xls"] / cc_["cold_xlsx"];
              if (p != "") printf "xlrd CPU %.3f s; xlrd / .xls %.1fx (target >= 15x)\n", p, p / x }' "$data/xls_phase.txt"
 else
   echo "note: soffice is missing; no .xls phase"
