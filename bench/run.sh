@@ -59,8 +59,8 @@ if [ "$peers" = 1 ]; then
 fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j2 --target brelvo_bench_gen brelvo_bench brelvo_xls_bench brelvo_ods_bench brelvo_xlsb_bench \
-  brelvo_csv_bench brelvo_job_once brelvo_read_once
+cmake --build build -j2 --target brelvo_bench_gen brelvo_bench brelvo_key_columns_bench brelvo_xls_bench brelvo_ods_bench \
+  brelvo_xlsb_bench brelvo_csv_bench brelvo_job_once brelvo_read_once
 
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 echo "machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2/1048576}' /proc/meminfo); load average at start: $(load)" \
@@ -167,6 +167,16 @@ for n in "${sizes[@]}"; do
     run_peer sheetjs "$n" node --max-old-space-size=16384 bench/peers/sheetjs_job.js "$f1" "$f2"
   fi
 done
+
+# The keys of several columns: the job on the largest pair keyed on "Codice"
+# alone and on two columns, in the same runs. Figure to reach: the job keyed
+# on two columns takes no more than 1.3 x the job keyed on one.
+n="${sizes[-1]}"
+echo "keys of two columns on $n rows ($runs runs)..."
+./build/bench/brelvo_key_columns_bench "$data/pair_${n}_1.xlsx" "$data/pair_${n}_2.xlsx" "$data/out_keys_${n}.xlsx" \
+  --runs "$runs" | tee "$data/key_columns_${n}.txt"
+awk '/^ratio/ {printf "key of %s: whole %.2f x (CPU %.2f x), run %.2f x (CPU %.2f x) the one-column job (target <= 1.3)\n",
+               substr($2, 1, index($2, "/") - 1), $4, $5, $7, $8}' "$data/key_columns_${n}.txt"
 
 # The .xls phase: a table of 65,535 rows under its header (as many as an
 # .xls sheet holds), written as .xlsx by the generator and saved as Excel 97
