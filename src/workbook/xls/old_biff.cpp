@@ -1,7 +1,9 @@
 #include "workbook/xls/old_biff.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "workbook/cells/binary_cell_values.hpp"
 #include "workbook/cells/number_format.hpp"
@@ -134,7 +136,7 @@ struct OldLayout {
 // The records of one substream, from its BOF to its EOF (substreams nested
 // in it skipped); `visit` gets each record at its top level.
 template <class Visit>
-std::size_t walk_substream(std::span<const unsigned char> stream, std::size_t offset, Visit visit) {
+std::size_t walk_substream(const ChainedStream& stream, std::size_t offset, Visit visit) {
     RecordReader records(stream, offset);
     Record r;
     if (!records.next(r) || version_of(r.id) == 0) damaged();
@@ -151,7 +153,7 @@ std::size_t walk_substream(std::span<const unsigned char> stream, std::size_t of
     }
 }
 
-OldLayout layout_of(std::span<const unsigned char> stream, const std::string& file_name) {
+OldLayout layout_of(const ChainedStream& stream, const std::string& file_name) {
     OldLayout layout;
     RecordReader records(stream, 0);
     Record bof;
@@ -173,24 +175,26 @@ OldLayout layout_of(std::span<const unsigned char> stream, const std::string& fi
     layout.styles.own_formats = layout.styles.own_xfs = false;
     const CodePageText text(layout.styles.code_page);
     std::string name;
-    RecordReader rest(stream, at);
-    Record r;
-    while (rest.next(r)) {
+    for (;;) {
+        RecordReader rest(stream, at);
+        Record r;
+        if (!rest.next(r)) {
+            if (rest.truncated()) damaged();
+            return layout;
+        }
+        if (version_of(r.id) != 0) {
+            if (r.len < 4) damaged();
+            if (u16(r.data + 2) == kWorksheetType4) layout.sheets.push_back({name, at});
+            at = walk_substream(stream, at, [](const Record&, const RecordReader&) {});
+            continue;
+        }
         if (r.id == kSheetHeader) {
             if (r.len < 5) damaged();
             name.clear();
             text.append(r.data + 5, std::min<std::size_t>(r.data[4], r.len - 5u), name);
-        } else if (version_of(r.id) != 0) {
-            if (r.len < 4) damaged();
-            if (u16(r.data + 2) == kWorksheetType4) layout.sheets.push_back({name, at});
-            at = walk_substream(stream, at, [](const Record&, const RecordReader&) {});
-            rest = RecordReader(stream, at);
-            continue;
         }
         at = r.end;
     }
-    if (rest.truncated()) damaged();
-    return layout;
 }
 
 // Puts the cells of one BIFF2-4 worksheet into the table.
@@ -199,7 +203,7 @@ public:
     OldSheetCells(int version, OldStyles styles, TableFiller& filler)
         : version_(version), styles_(std::move(styles)), filler_(filler) {}
 
-    void read(std::span<const unsigned char> stream, std::size_t offset) {
+    void read(const ChainedStream& stream, std::size_t offset) {
         walk_substream(stream, offset, [&](const Record& r, const RecordReader& after) {
             if (styles_.take(r, version_, *text_)) {
                 if (r.id == kCodePage) text_ = std::make_unique<CodePageText>(styles_.code_page);
@@ -314,11 +318,14 @@ private:
 
 }  // namespace
 
-bool is_old_biff(std::span<const unsigned char> stream) {
-    return stream.size() >= 4 && version_of(u16(stream.data())) != 0;
+bool is_old_biff(const ChainedStream& stream) {
+    if (stream.size() < 4) return false;
+    unsigned char id[2];
+    stream.copy(0, 2, id);
+    return version_of(u16(id)) != 0;
 }
 
-std::vector<std::string> list_old_biff_sheets(std::span<const unsigned char> stream, const std::string& file_name) {
+std::vector<std::string> list_old_biff_sheets(const ChainedStream& stream, const std::string& file_name) {
     OldLayout layout = layout_of(stream, file_name);
     if (layout.sheets.empty()) throw WorkbookError(old_xls_version_message(4, "4.0"));
     std::vector<std::string> names;
@@ -326,7 +333,7 @@ std::vector<std::string> list_old_biff_sheets(std::span<const unsigned char> str
     return names;
 }
 
-SheetTable read_old_biff_sheet(std::span<const unsigned char> stream, const std::string& sheet_name,
+SheetTable read_old_biff_sheet(const ChainedStream& stream, const std::string& sheet_name,
                                const std::string& file_name) {
     const OldLayout layout = layout_of(stream, file_name);
     const OldSheet* sheet = nullptr;

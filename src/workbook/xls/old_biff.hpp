@@ -8,27 +8,27 @@
 // which numbers show as dates; their texts are bytes in the file's code
 // page. Chart and macro sheets hold no cells to compare and are left out.
 
-#include <span>
 #include <string>
 #include <vector>
 
+#include "workbook/compound/chained_stream.hpp"
 #include "workbook/sheet_table.hpp"
 
 namespace brelvo::biff {
 
 /// Whether `stream` starts with the BOF record of BIFF2, BIFF3 or BIFF4.
-bool is_old_biff(std::span<const unsigned char> stream);
+bool is_old_biff(const ChainedStream& stream);
 
 /// The worksheets of the BIFF2-4 file `stream`, in file order; a file that
 /// is one worksheet has one, named `file_name`. Throws WorkbookError: the
 /// password message for an encrypted file, the version message for a file
 /// with no worksheet (a chart or a macro sheet alone), the damaged message
 /// for records that cannot be followed.
-std::vector<std::string> list_old_biff_sheets(std::span<const unsigned char> stream, const std::string& file_name);
+std::vector<std::string> list_old_biff_sheets(const ChainedStream& stream, const std::string& file_name);
 
 /// Reads the worksheet named exactly `sheet_name`, with the same header
 /// rule and cell types as the other readers.
-SheetTable read_old_biff_sheet(std::span<const unsigned char> stream, const std::string& sheet_name,
+SheetTable read_old_biff_sheet(const ChainedStream& stream, const std::string& sheet_name,
                                const std::string& file_name);
 
 }  // namespace brelvo::biff

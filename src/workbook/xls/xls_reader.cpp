@@ -1,7 +1,8 @@
 #include "workbook/xls/xls_reader.hpp"
 
 #include <fstream>
-#include <span>
+#include <utility>
+#include <vector>
 
 #include "workbook/cells/sheet_limits.hpp"
 #include "workbook/failure.hpp"
@@ -31,7 +32,7 @@ namespace {
 
 // The names of the worksheets of a BIFF5/8 workbook stream; a worksheet
 // stored alone is named `alone_name`.
-std::vector<std::string> list_stream_sheets(std::span<const unsigned char> stream, const std::string& alone_name) {
+std::vector<std::string> list_stream_sheets(const ChainedStream& stream, const std::string& alone_name) {
     biff::Globals globals = biff::read_globals(stream, false);
     if (globals.worksheet_alone) return {alone_name};
     std::vector<std::string> names;
@@ -40,7 +41,7 @@ std::vector<std::string> list_stream_sheets(std::span<const unsigned char> strea
     return names;
 }
 
-SheetTable read_stream_sheet(std::span<const unsigned char> stream, const std::string& sheet_name,
+SheetTable read_stream_sheet(const ChainedStream& stream, const std::string& sheet_name,
                              const std::string& alone_name) {
     const biff::Globals globals = biff::read_globals(stream, true);
     const biff::SheetEntry* sheet = nullptr;
@@ -56,7 +57,7 @@ SheetTable read_stream_sheet(std::span<const unsigned char> stream, const std::s
     return filler.finish();
 }
 
-std::vector<unsigned char> read_whole_file(const std::string& path) {
+ChainedStream read_whole_file(const std::string& path) {
     std::ifstream in(native_path(path), std::ios::binary | std::ios::ate);
     if (!in) throw WorkbookError(unreadable_file_message(path));
     const auto size = static_cast<std::streamoff>(in.tellg());
@@ -64,7 +65,7 @@ std::vector<unsigned char> read_whole_file(const std::string& path) {
     in.seekg(0);
     in.read(reinterpret_cast<char*>(bytes.data()), size);
     if (!in) throw WorkbookError(unreadable_file_message(path));
-    return bytes;
+    return ChainedStream(std::move(bytes));
 }
 
 }  // namespace
@@ -78,13 +79,13 @@ SheetTable read_xls_sheet(const CompoundFile& file, const std::string& sheet_nam
 }
 
 std::vector<std::string> list_biff_file_sheets(const std::string& path) {
-    const std::vector<unsigned char> stream = read_whole_file(path);
+    const ChainedStream stream = read_whole_file(path);
     if (biff::is_old_biff(stream)) return biff::list_old_biff_sheets(stream, file_sheet_name(path));
     return list_stream_sheets(stream, file_sheet_name(path));
 }
 
 SheetTable read_biff_file_sheet(const std::string& path, const std::string& sheet_name) {
-    const std::vector<unsigned char> stream = read_whole_file(path);
+    const ChainedStream stream = read_whole_file(path);
     if (biff::is_old_biff(stream)) return biff::read_old_biff_sheet(stream, sheet_name, file_sheet_name(path));
     return read_stream_sheet(stream, sheet_name, file_sheet_name(path));
 }
