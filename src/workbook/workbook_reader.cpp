@@ -123,4 +123,29 @@ SheetTable read_sheet(const std::string& path, const std::string& sheet_name) {
     return read_xlsx_sheet(package, sheet_name);
 }
 
+std::optional<WorkbookBrowse> browse_workbook(const std::string& path) {
+    try {
+        switch (detect_format(path)) {
+            case Format::CompoundFile: {
+                const CompoundFile file = load_unless_encrypted(path);
+                WorkbookBrowse browse{list_xls_sheets(file), std::nullopt};
+                if (!browse.sheets.empty()) browse.first = read_xls_sheet(file, browse.sheets.front());
+                return browse;
+            }
+            case Format::DelimitedText: {
+                WorkbookBrowse browse{list_delimited_text_sheets(path), std::nullopt};
+                browse.first = read_delimited_text_sheet(path, browse.sheets.front());
+                return browse;
+            }
+            case Format::Package: break;
+        }
+        const ZipPackage package = ZipPackage::open_file(path);
+        if (is_opendocument_package(package)) return browse_ods(package);
+        if (is_xlsb_package(package)) return browse_xlsb(package);
+        return browse_xlsx(package);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace brelvo

@@ -39,4 +39,14 @@ SheetTable read_xlsb_sheet(const ZipPackage& package, const std::string& sheet_n
     return read_ooxml_sheet(package, read_workbook(package), sheet_name, max_cells, true, kXlsbParts);
 }
 
+WorkbookBrowse browse_xlsb(const ZipPackage& package, std::size_t max_cells) {
+    const WorkbookInfo info = read_workbook(package);
+    WorkbookBrowse browse;
+    browse.sheets = worksheet_names(info);
+    if (!browse.sheets.empty()) {
+        browse.first = read_ooxml_sheet(package, info, browse.sheets.front(), max_cells, true, kXlsbParts);
+    }
+    return browse;
+}
+
 }  // namespace brelvo
