@@ -1,6 +1,7 @@
 #include "workbook/xlsx/xlsx_workbook_part.hpp"
 
 #include "workbook/failure.hpp"
+#include "workbook/xlsx/xlsx_messages.hpp"
 #include "workbook/ooxml/ooxml_package.hpp"
 #include "workbook/xml/xml_tokenizer.hpp"
 
@@ -24,7 +25,7 @@ WorkbookInfo read_workbook_info(const ZipPackage& package) {
             if (k != K::StartTag) continue;
             if (!root_checked) {
                 if (xml.name() != "workbook") {
-                    throw WorkbookError("Il file non è una cartella di lavoro Excel: il documento principale non è un foglio di calcolo.");
+                    throw WorkbookError(not_a_spreadsheet_document_message());
                 }
                 root_checked = true;
                 continue;
