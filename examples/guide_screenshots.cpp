@@ -160,8 +160,9 @@ int main(int argc, char** argv) {
         app.set_text(field::join_mode, "left");
         dialogs.save_answers = {out + "/tutti_gli_articoli.xlsx"};
         app.select_output_file();
-        screenshot(interp, png + "/guida_tutte_le_righe.png");
         app.run_comparison();
+        // After the run: the choices and, in the log, what they produced.
+        screenshot(interp, png + "/guida_tutte_le_righe.png");
 
         // 4. Digits only, in both files.
         app.set_text(field::output_mode, "matched_file1");
@@ -185,6 +186,27 @@ int main(int argc, char** argv) {
         for (int n : {1, 2}) app.set_bool(field::regex_enabled(n), false);
         app.set_text(field::output_mode, "differences");
         dialogs.save_answers = {out + "/report_differenze.xlsx"};
+        app.select_output_file();
+        app.run_comparison();
+
+        // 6. A key of two columns: supplier and code.
+        app.reset_form();
+        dialogs.open_answers = {examples + "/prezzi_fornitori_2024.xlsx", examples + "/prezzi_fornitori_2025.xlsx"};
+        app.select_file(1);
+        app.select_file(2);
+        for (const char* combo : {ExcelComparatorApp::column1_2_combo, ExcelComparatorApp::column2_2_combo}) {
+            brelvo::tcl::call(interp, {combo, "set", "Codice"});  // as picked in the drop-down
+        }
+        app.set_text(field::output_mode, "joined");
+        app.set_text(field::join_mode, "inner");
+        dialogs.save_answers = {out + "/join_fornitori.xlsx"};
+        app.select_output_file();
+        dialogs.shoot_next_box = png + "/guida_chiavi.png";
+        app.preview_transformed_values();
+        app.run_comparison();
+        app.set_text(field::compare_mode, "different");
+        app.set_text(field::join_mode, "outer");
+        dialogs.save_answers = {out + "/join_fornitori_differenze.xlsx"};
         app.select_output_file();
         app.run_comparison();
 
