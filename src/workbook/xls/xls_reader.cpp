@@ -59,12 +59,12 @@ SheetTable read_stream_sheet(const ChainedStream& stream, const std::string& she
 
 ChainedStream read_whole_file(const std::string& path) {
     std::ifstream in(native_path(path), std::ios::binary | std::ios::ate);
-    if (!in) throw WorkbookError(unreadable_file_message(path));
+    if (!in) throw WorkbookError(file_unreadable_message(path));
     const auto size = static_cast<std::streamoff>(in.tellg());
     std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
     in.seekg(0);
     in.read(reinterpret_cast<char*>(bytes.data()), size);
-    if (!in) throw WorkbookError(unreadable_file_message(path));
+    if (!in) throw WorkbookError(file_unreadable_message(path));
     return ChainedStream(std::move(bytes));
 }
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "workbook/ooxml/date_styles.hpp"
 #include "workbook/package/zip_package.hpp"
-#include "workbook/xlsx/xlsx_styles.hpp"
 
 namespace brelvo {
 

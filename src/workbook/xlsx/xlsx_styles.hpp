@@ -6,19 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "workbook/ooxml/date_styles.hpp"
 #include "workbook/package/zip_package.hpp"
 
 namespace brelvo {
-
-class DateStyles {
-public:
-    /// Whether cell style `index` has a date or time number format.
-    bool is_date(std::size_t index) const { return index < date_.size() && date_[index] != 0; }
-    void push(bool date) { date_.push_back(date ? 1 : 0); }
-
-private:
-    std::vector<std::uint8_t> date_;
-};
 
 /// Reads the styles part `part` (nothing when `part` is empty).
 DateStyles read_date_styles(const ZipPackage& package, const std::string& part);
