@@ -139,6 +139,11 @@ std::optional<WorkbookBrowse> browse_workbook(const std::string& path) {
                 if (!browse.sheets.empty()) browse.first = read_xls_sheet(file, browse.sheets.front());
                 return browse;
             }
+            case Format::BiffStream: {
+                WorkbookBrowse browse{list_biff_file_sheets(path), std::nullopt};
+                if (!browse.sheets.empty()) browse.first = read_biff_file_sheet(path, browse.sheets.front());
+                return browse;
+            }
             case Format::DelimitedText: {
                 WorkbookBrowse browse{list_delimited_text_sheets(path), std::nullopt};
                 browse.first = read_delimited_text_sheet(path, browse.sheets.front());
