@@ -51,23 +51,25 @@ public:
     }
     /// A stored number: a date-time where the cell's style shows a date, a
     /// whole number where it is integral; NaN (a missing number) is empty.
-    void number(std::size_t row, std::size_t col, double v, bool date, bool date1904) {
+    /// `format` is the cell's number format in the table's formats() (the
+    /// numeric setters all take one; header cells drop it).
+    void number(std::size_t row, std::size_t col, double v, bool date, bool date1904, FormatId format = kNoFormat) {
         if (std::isnan(v)) return;
-        if (date) return datetime(row, col, serial_to_datetime(v, date1904));
-        if (is_whole_number(v)) return whole(row, col, static_cast<std::int64_t>(v));
+        if (date) return datetime(row, col, serial_to_datetime(v, date1904), format);
+        if (is_whole_number(v)) return whole(row, col, static_cast<std::int64_t>(v), format);
         if (row == 1) return put_header(col, v);
         room(row, col);
-        table_.set_decimal(row - 2, col, v);
+        table_.set_decimal(row - 2, col, v, format);
     }
-    void whole(std::size_t row, std::size_t col, std::int64_t v) {
+    void whole(std::size_t row, std::size_t col, std::int64_t v, FormatId format = kNoFormat) {
         if (row == 1) return put_header(col, v);
         room(row, col);
-        table_.set_whole(row - 2, col, v);
+        table_.set_whole(row - 2, col, v, format);
     }
-    void datetime(std::size_t row, std::size_t col, DateTime v) {
+    void datetime(std::size_t row, std::size_t col, DateTime v, FormatId format = kNoFormat) {
         if (row == 1) return put_header(col, v);
         room(row, col);
-        table_.set_datetime(row - 2, col, v);
+        table_.set_datetime(row - 2, col, v, format);
     }
     void boolean(std::size_t row, std::size_t col, bool v) {
         if (row == 1) return put_header(col, v);

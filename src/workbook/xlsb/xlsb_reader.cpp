@@ -44,7 +44,7 @@ SheetTable read_xlsb_sheet(const ZipPackage& package, const std::string& sheet_n
     if (!book.shared_strings_part.empty() && package.has(book.shared_strings_part)) {
         shared = read_xlsb_shared_strings(package, book.shared_strings_part, table.strings());
     }
-    const DateStyles styles = read_xlsb_date_styles(package, book.styles_part);
+    const StyleFormats styles = read_xlsb_style_formats(package, book.styles_part, table.formats());
     const XlsbSheetContext context{styles, book.date1904, shared, max_cells};
     std::vector<CellValue> header;
     read_xlsb_worksheet(package, sheet->part, sheet_name, context, table, header);

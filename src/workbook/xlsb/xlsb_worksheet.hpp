@@ -20,7 +20,7 @@
 namespace brelvo {
 
 struct XlsbSheetContext {
-    const DateStyles& styles;
+    const StyleFormats& styles;
     bool date1904 = false;
     /// How many shared strings the table's pool holds (ids 0..n-1).
     std::size_t shared_strings = 0;

@@ -38,7 +38,7 @@ SheetTable read_xlsx_sheet(const ZipPackage& package, const std::string& sheet_n
     if (!info.shared_strings_part.empty() && package.has(info.shared_strings_part)) {
         shared = read_shared_strings(package, info.shared_strings_part, table.strings(), fast_path);
     }
-    const DateStyles styles = read_date_styles(package, info.styles_part);
+    const StyleFormats styles = read_style_formats(package, info.styles_part, table.formats());
     WorksheetContext context{styles, info.date1904, shared, max_cells, fast_path};
     std::vector<CellValue> header;
     read_worksheet(package, sheet->part, sheet_name, context, table, header);

@@ -1,6 +1,7 @@
 #include "workbook/xlsx/xlsx_styles.hpp"
 
 #include <charconv>
+#include <optional>
 #include <unordered_map>
 
 #include "workbook/cells/number_format.hpp"
@@ -18,13 +19,17 @@ int parse_id(std::string_view raw) {
 
 }  // namespace
 
-DateStyles read_date_styles(const ZipPackage& package, const std::string& part) {
-    DateStyles styles;
+StyleFormats read_style_formats(const ZipPackage& package, const std::string& part, NumberFormats& formats) {
+    StyleFormats styles;
     if (part.empty() || !package.has(part)) return styles;
     read_part(package, part, [&](PartStream& stream) {
         XmlTokenizer xml(stream, part);
         using K = XmlTokenizer::Kind;
-        std::unordered_map<int, bool> custom;  // numFmtId -> is a date format
+        // numFmtId -> the part's own format; an id it defines counts over
+        // the built-in one of the same number.
+        std::unordered_map<int, std::optional<NumberFormat>> custom;
+        // numFmtId -> its id in `formats`, once a cell style used it.
+        std::unordered_map<int, FormatId> kept;
         bool in_cell_xfs = false;
         for (K k = xml.next(); k != K::End; k = xml.next()) {
             if (k == K::EndTag) {
@@ -37,13 +42,19 @@ DateStyles read_date_styles(const ZipPackage& package, const std::string& part) 
             if (name == "numFmt") {
                 std::string code;
                 xml.attribute_text("formatCode", code);
-                if (xml.attribute("numFmtId", raw)) custom[parse_id(raw)] = is_date_format_code(code);
+                if (xml.attribute("numFmtId", raw)) custom[parse_id(raw)] = coded_number_format(code);
             } else if (name == "cellXfs") {
                 in_cell_xfs = true;
             } else if (name == "xf" && in_cell_xfs) {
                 const int id = xml.attribute("numFmtId", raw) ? parse_id(raw) : 0;
                 const auto it = custom.find(id);
-                styles.push(it != custom.end() ? it->second : is_date_format_id(id));
+                const bool date = it != custom.end() ? it->second && it->second->date : is_date_format_id(id);
+                auto [at, added] = kept.try_emplace(id, kNoFormat);
+                if (added) {
+                    const std::optional<NumberFormat> format = it != custom.end() ? it->second : builtin_number_format(id);
+                    if (format) at->second = formats.add(*format);
+                }
+                styles.push(date, at->second);
             }
         }
     });
