@@ -40,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.hpp"
 #include "compare/comparison.hpp"
 #include "compare/keys.hpp"
 #include "floor.hpp"
@@ -78,20 +79,8 @@ Args parse_args(int argc, char** argv) {
     return a;
 }
 
-// CPU time (user + system) of this process so far, in seconds. On a machine
-// shared with other work the wall time grows with the load; the CPU time
-// much less so.
-double cpu_seconds() {
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    auto sec = [](const timeval& tv) { return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) * 1e-6; };
-    return sec(ru.ru_utime) + sec(ru.ru_stime);
-}
-
-double median_of(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
+using brelvo::bench::cpu_seconds;
+using brelvo::bench::median;
 
 // Runs `f` `runs` times, each after an untimed `setup`, and prints the
 // median, min and max wall time and the median CPU time.
@@ -106,9 +95,9 @@ void time_phase(const char* name, int runs, const std::function<void()>& f,
         wall.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
         cpu.push_back(cpu_seconds() - c0);
     }
-    std::printf("time %-8s %9.3f %9.3f %9.3f %9.3f\n", name, median_of(wall),
+    std::printf("time %-8s %9.3f %9.3f %9.3f %9.3f\n", name, median(wall),
                 *std::min_element(wall.begin(), wall.end()), *std::max_element(wall.begin(), wall.end()),
-                median_of(cpu));
+                median(cpu));
     std::fflush(stdout);
 }
 

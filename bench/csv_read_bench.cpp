@@ -23,17 +23,14 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.hpp"
 #include "floor.hpp"
 #include "workbook/workbook_reader.hpp"
 
 namespace {
 
-double cpu_seconds() {
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-           static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
+using brelvo::bench::cpu_seconds;
+using brelvo::bench::median;
 
 double peak_rss_mb() {
     rusage ru{};
@@ -53,11 +50,6 @@ double rss_mb() {
         }
     }
     return 0;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 }  // namespace

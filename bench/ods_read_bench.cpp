@@ -16,40 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.hpp"
 #include "floor.hpp"
 #include "workbook/workbook_reader.hpp"
 
 namespace {
 
-double cpu_seconds() {
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-           static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-struct Timed {
-    double wall = 0, cpu = 0;
-};
-
-// Times `step` `runs` times, medians of wall and CPU time.
-template <class Step>
-Timed timed(int runs, Step&& step) {
-    std::vector<double> wall, cpu;
-    for (int i = 0; i < runs; ++i) {
-        const double c0 = cpu_seconds();
-        const auto t0 = std::chrono::steady_clock::now();
-        step();
-        wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-        cpu.push_back(cpu_seconds() - c0);
-    }
-    return {median(wall), median(cpu)};
-}
+using brelvo::bench::timed;
+using brelvo::bench::Timed;
 
 }  // namespace
 

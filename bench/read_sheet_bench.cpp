@@ -15,27 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.hpp"
 #include "floor.hpp"
 #include "workbook/failure.hpp"
 #include "workbook/workbook_reader.hpp"
 
 namespace {
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double cpu_seconds() {
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-           static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using brelvo::bench::cpu_seconds;
+using brelvo::bench::median;
+using brelvo::bench::seconds_since;
 
 }  // namespace
 

@@ -5,6 +5,13 @@
 // whole job with the reading of both files, the figure a script that reads
 // the files itself is measured against.
 //
+// The pair's two files share a third of their codes, each shared code with
+// every other value drawn afresh, so there the report writes every row of
+// both files. Two versions of one list look otherwise: the same job is also
+// timed on file 1 against its "next version" (built in memory: every 50th
+// row's price raised, every 100th row dropped, as many new rows added),
+// phases join_versions and report_versions.
+//
 //   brelvo_report_bench FILE1 FILE2 OUT_DIR [--runs N]
 //
 // Timed lines read "time <phase> <median s> <min s> <max s> <median CPU s>":
@@ -25,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "compare/comparison.hpp"
@@ -67,6 +75,33 @@ void time_phase(const char* name, int runs, const std::function<void()>& f) {
 }
 
 SheetTable read_first(const std::string& path) { return read_sheet(path, list_sheets(path).at(0)); }
+
+// The next version of a list: the same rows but every 100th (dropped), every
+// 50th row's decimals raised by a tenth, and new rows at the end, as many as
+// were dropped, with codes of their own.
+SheetTable next_version(const SheetTable& t) {
+    SheetTable next;
+    for (std::size_t c = 0; c < t.column_count(); ++c) next.add_column(t.label(c));
+    next.reserve_rows(t.row_count());
+    std::size_t dropped = 0;
+    for (std::size_t r = 0; r < t.row_count(); ++r) {
+        if (r % 100 == 99) {
+            ++dropped;
+            continue;
+        }
+        const std::size_t row = next.append_row();
+        for (std::size_t c = 0; c < t.column_count(); ++c) {
+            CellValue v = t.value(r, c);
+            if (r % 50 == 0 && std::holds_alternative<double>(v)) v = std::get<double>(v) + 0.1;
+            next.set(row, c, v);
+        }
+    }
+    for (std::size_t i = 0; i < dropped; ++i) {
+        const std::size_t row = next.append_row();
+        next.set_text(row, 0, "NUOVO-" + std::to_string(i));
+    }
+    return next;
+}
 
 RunSettings inner_join() {
     RunSettings s;  // initial key options: trim, ignore case
@@ -159,6 +194,22 @@ int main(int argc, char** argv) {
             const SheetTable a = read_first(f1), b = read_first(f2);
             write_workbook(report_out, report_of(a, b)->sheets());
         });
+        std::unique_ptr<DifferenceReport> versions;
+        {
+            const SheetTable t2v = next_version(t1);
+            time_phase("join_versions", runs, [&] { write_table(join_out, *join_of(t1, t2v)); });
+            time_phase("report_versions", runs, [&] {
+                versions.reset();
+                versions = report_of(t1, t2v);
+                write_workbook(report_out, versions->sheets());
+            });
+            const ReportCounts& v = versions->counts();
+            std::printf("info versions_changed %llu\ninfo versions_only1 %llu\ninfo versions_only2 %llu\n",
+                        static_cast<unsigned long long>(v.changed_keys),
+                        static_cast<unsigned long long>(v.rows_only_in_file1),
+                        static_cast<unsigned long long>(v.rows_only_in_file2));
+            versions.reset();
+        }
         std::printf("info join_rows %zu\ninfo changed %llu\ninfo unchanged %llu\ninfo only1 %llu\ninfo only2 %llu\n"
                     "info repeated %llu\ninfo repeated_in_both %llu\n",
                     join_rows, static_cast<unsigned long long>(c.changed_keys),

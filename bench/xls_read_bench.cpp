@@ -16,59 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.hpp"
 #include "floor.hpp"
 #include "workbook/workbook_reader.hpp"
 
 namespace {
 
-double cpu_seconds() {
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-           static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-struct Timed {
-    double wall = 0, cpu = 0;
-    brelvo::SheetTable table;
-};
-
-Timed read_first_sheet(const std::string& path, int runs) {
-    std::vector<double> wall, cpu;
-    Timed out;
-    for (int i = 0; i < runs; ++i) {
-        const double c0 = cpu_seconds();
-        const auto t0 = std::chrono::steady_clock::now();
-        brelvo::SheetTable table = brelvo::read_sheet(path, brelvo::list_sheets(path).at(0));
-        wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-        cpu.push_back(cpu_seconds() - c0);
-        out.table = std::move(table);
-    }
-    out.wall = median(wall);
-    out.cpu = median(cpu);
-    return out;
-}
-
-template <class Step>
-Timed timed(int runs, Step&& step) {
-    std::vector<double> wall, cpu;
-    for (int i = 0; i < runs; ++i) {
-        const double c0 = cpu_seconds();
-        const auto t0 = std::chrono::steady_clock::now();
-        step();
-        wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-        cpu.push_back(cpu_seconds() - c0);
-    }
-    Timed out;
-    out.wall = median(wall);
-    out.cpu = median(cpu);
-    return out;
-}
+using brelvo::bench::timed;
+using brelvo::bench::Timed;
+using brelvo::bench::read_first_sheet;
+using brelvo::bench::TimedRead;
 
 }  // namespace
 
@@ -83,8 +40,8 @@ int main(int argc, char** argv) {
         const auto parts = brelvo::bench::load_deflated(argv[2], brelvo::bench::parts_a_read_needs(argv[2]));
         const Timed xls_floor = timed(runs, [&] { brelvo::bench::read_and_scan(argv[1], 0x00); });
         const Timed xlsx_floor = timed(runs, [&] { brelvo::bench::isal_inflate_check(parts, true); });
-        const Timed xls = read_first_sheet(argv[1], runs);
-        const Timed xlsx = read_first_sheet(argv[2], runs);
+        const TimedRead xls = read_first_sheet(argv[1], runs);
+        const TimedRead xlsx = read_first_sheet(argv[2], runs);
         std::size_t differing = 0;
         const auto& a = xls.table;
         const auto& b = xlsx.table;

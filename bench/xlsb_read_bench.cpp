@@ -21,61 +21,23 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.hpp"
 #include "floor.hpp"
 #include "support/crafted_xlsb.hpp"
 #include "workbook/workbook_reader.hpp"
 
 namespace {
 
-double cpu_seconds() {
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-           static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-struct Timed {
-    double wall = 0, cpu = 0;
-    brelvo::SheetTable table;
-};
-
-Timed read_first_sheet(const std::string& path, int runs) {
-    std::vector<double> wall, cpu;
-    Timed out;
-    for (int i = 0; i < runs; ++i) {
-        const double c0 = cpu_seconds();
-        const auto t0 = std::chrono::steady_clock::now();
-        brelvo::SheetTable table = brelvo::read_sheet(path, brelvo::list_sheets(path).at(0));
-        wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-        cpu.push_back(cpu_seconds() - c0);
-        out.table = std::move(table);
-    }
-    out.wall = median(wall);
-    out.cpu = median(cpu);
-    return out;
-}
+using brelvo::bench::timed;
+using brelvo::bench::Timed;
+using brelvo::bench::read_first_sheet;
+using brelvo::bench::TimedRead;
 
 // The floor of a read of `path`: its parts inflated and checked, scanned
 // when they are XML.
 Timed timed_floor(const std::string& path, bool scan, int runs) {
     const auto parts = brelvo::bench::load_deflated(path, brelvo::bench::parts_a_read_needs(path));
-    std::vector<double> wall, cpu;
-    for (int i = 0; i < runs; ++i) {
-        const double c0 = cpu_seconds();
-        const auto t0 = std::chrono::steady_clock::now();
-        brelvo::bench::isal_inflate_check(parts, scan);
-        wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-        cpu.push_back(cpu_seconds() - c0);
-    }
-    Timed out;
-    out.wall = median(wall);
-    out.cpu = median(cpu);
-    return out;
+    return timed(runs, [&] { brelvo::bench::isal_inflate_check(parts, scan); });
 }
 
 // The table as rows of values, its labels as the header row.
@@ -111,8 +73,8 @@ int main(int argc, char** argv) {
         }
         const Timed xlsb_floor = timed_floor(xlsb_path, false, runs);
         const Timed xlsx_floor = timed_floor(xlsx_path, true, runs);
-        const Timed xlsb = read_first_sheet(xlsb_path, runs);
-        const Timed xlsx = read_first_sheet(xlsx_path, runs);
+        const TimedRead xlsb = read_first_sheet(xlsb_path, runs);
+        const TimedRead xlsx = read_first_sheet(xlsx_path, runs);
         std::size_t differing = 0;
         const auto& a = xlsb.table;
         const auto& b = xlsx.table;

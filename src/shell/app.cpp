@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "shell/content_scroll.hpp"
 #include "shell/credits.hpp"
 #include "workbook/failure.hpp"
 
@@ -23,27 +24,34 @@ std::string heading_family(Tcl_Interp* interp) {
     return tcl::call_text(interp, {"font", "actual", "TkDefaultFont", "-family"});
 }
 
-/// Sizes the main frame to the canvas that shows it: as wide as the canvas,
-/// and as tall as the canvas or as its content needs, whichever is more. The
-/// scroll bar shows only when the content is taller than the window.
-void fit_content(Tcl_Interp* interp) {
-    const char* canvas = ExcelComparatorApp::content_canvas;
-    const char* bar = ExcelComparatorApp::content_scrollbar;
-    auto number = [interp](std::initializer_list<tcl::Arg> command) {
-        return std::stoi(tcl::call_text(interp, command));
-    };
-    const int width = number({"winfo", "width", canvas});
-    const int visible = number({"winfo", "height", canvas});
-    const int needed = number({"winfo", "reqheight", ExcelComparatorApp::main_frame});
-    const int height = std::max(visible, needed);
-    tcl::call(interp, {canvas, "itemconfigure", "content", "-width", width, "-height", height});
-    tcl::call(interp, {canvas, "configure", "-scrollregion", tcl::list({0, 0, width, height})});
-    const bool shown = tcl::call_text(interp, {"winfo", "ismapped", bar}) == "1";
-    if (needed > visible && !shown) {
-        tcl::call(interp, {"pack", bar, "-side", "right", "-fill", "y", "-before", canvas});
-    } else if (needed <= visible && shown) {
-        tcl::call(interp, {"pack", "forget", bar});
-        tcl::call(interp, {canvas, "yview", "moveto", 0});
+struct Size {
+    int width, height;
+};
+
+/// 1024 x 768, or less where the screen is smaller than that plus the room
+/// a title bar and a panel or task bar take (kScreenReserve). A window
+/// manager keeps a maximised window at least as large as its minimum, so a
+/// 768-pixel minimum on a 768-pixel screen would push the bottom of the
+/// window, the status line, below the screen's edge; the content scrolls, so
+/// a lower window loses nothing.
+Size minimum_window_size(Tcl_Interp* interp) {
+    constexpr int kWidth = 1024, kHeight = 768, kScreenReserve = 100;
+    auto number = [interp](const char* what) { return std::stoi(tcl::call_text(interp, {"winfo", what, "."})); };
+    return {std::min(kWidth, number("screenwidth")), std::min(kHeight, number("screenheight") - kScreenReserve)};
+}
+
+/// The toolkit's own texts from Tk's Italian catalogue, like every other text
+/// of the window: on Linux its file dialogs ("Nome del file:", "Apri",
+/// "Annulla"), the question before a file is overwritten and the buttons of
+/// its message boxes. On Windows the system's dialogs are shown, in the
+/// system's language, whatever Tk's catalogue says.
+void use_italian_toolkit_texts(Tcl_Interp* interp) {
+    try {
+        // Setting the locale loads the catalogues of every package that has
+        // registered some, Tk's among them.
+        tcl::call(interp, {"::msgcat::mclocale", "it"});
+    } catch (const Failure&) {
+        // Without the msgcat package Tk keeps its English texts.
     }
 }
 
@@ -52,6 +60,7 @@ void fit_content(Tcl_Interp* interp) {
 ExcelComparatorApp::ExcelComparatorApp(Tcl_Interp* root_interp, Dialogs& dialogs)
     : root(root_interp), dialogs_(dialogs), form_(root_interp), commands_(root_interp) {
     _set_window();
+    use_italian_toolkit_texts(root);
     form_.create_fields();  // before any widget, so each widget binds to an existing field
     _register_commands();
     _build_ui();
@@ -62,7 +71,8 @@ ExcelComparatorApp::~ExcelComparatorApp() = default;
 void ExcelComparatorApp::_set_window() {
     tk({"wm", "title", ".", APP_NAME});
     tk({"wm", "geometry", ".", "1024x768"});
-    tk({"wm", "minsize", ".", 1024, 768});
+    const Size least = minimum_window_size(root);
+    tk({"wm", "minsize", ".", least.width, least.height});
     const std::string system = tcl::call_text(root, {"tk", "windowingsystem"});
     if (system == "x11") {
         tk({"wm", "attributes", ".", "-zoomed", 1});
@@ -110,9 +120,7 @@ void ExcelComparatorApp::_build_ui() {
     // shows around the frame.
     const std::string background = tcl::call_text(root, {"ttk::style", "lookup", "TFrame", "-background"});
     if (!background.empty()) tk({content_canvas, "configure", "-background", background});
-    commands_.add(std::string(command_ns) + "::fit_content", [this](auto) { fit_content(root); });
-    for (const char* widget : {content_canvas, main_frame})
-        tk({"bind", widget, "<Configure>", handler_command("fit_content")});
+    content_scroll::install(root, commands_, std::string(command_ns));
 
     tk({"ttk::label", heading_label, "-text", APP_NAME, "-font", tcl::list({heading_family(root), 18, "bold"})});
     tk({"pack", heading_label, "-anchor", "w", "-pady", tcl::list({0, 10})});
@@ -139,6 +147,8 @@ void ExcelComparatorApp::_build_ui() {
     // The first line is written directly, so the status keeps its initial text.
     tk({log_text, "insert", "end", "Applicazione pronta.\n"});
     tk({log_text, "configure", "-state", "disabled"});
+
+    content_scroll::bind_widgets(root, std::string(command_ns));
 }
 
 void ExcelComparatorApp::_build_actions_section(const std::string& parent) {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "workbook/cells/header_labels.hpp"
+#include "workbook/cells/table_filler.hpp"
 #include "workbook/csv/csv_messages.hpp"
 #include "workbook/csv/delimited_fields.hpp"
 #include "workbook/csv/separator_choice.hpp"
@@ -19,71 +19,33 @@ namespace {
 
 constexpr std::size_t kMaxReservedTextBytes = std::size_t{1} << 30;
 
-// Puts the fields into the table: the first record into the header, the
-// others into the rows, growing the table to the last field that holds
-// something, within the worksheet's limits.
+// Puts the fields into the table through the filler every reader shares:
+// the first record is the header row, the others the rows below it. The
+// text's records are not bounded by anything else, so the worksheet's
+// limits are checked here.
 class TableBuilder final : public FieldSink {
 public:
-    TableBuilder(SheetTable& table, const std::string& sheet, std::size_t max_cells)
-        : table_(table), sheet_(sheet), max_cells_(max_cells == 0 ? 1 : max_cells) {}
+    TableBuilder(const std::string& sheet, std::size_t max_cells) : filler_(sheet, max_cells == 0 ? 1 : max_cells) {}
 
     /// Rows and text bytes the whole text is expected to need.
     void expect(std::size_t rows, std::size_t text_bytes) {
-        rows_hint_ = std::min(rows, kWorksheetMaxDataRows);
+        filler_.set_rows_hint(std::min(rows, kWorksheetMaxDataRows));
         // Past this the texts grow as they come: a reservation beyond the
         // machine's memory would be refused outright.
-        bytes_hint_ = std::min(text_bytes, kMaxReservedTextBytes);
+        filler_.set_text_bytes_hint(std::min(text_bytes, kMaxReservedTextBytes));
     }
 
     void field(std::size_t record, std::size_t column, std::string_view text) override {
-        if (record == 0) return header_field(column, text);
-        const std::size_t row = record - 1;
-        if (row >= table_.row_count() || column >= table_.column_count()) grow(row, column);
-        table_.set_text(row, column, text);
+        if (column >= kWorksheetMaxColumns) throw WorkbookError(too_many_columns_message(filler_.sheet_name()));
+        if (record > kWorksheetMaxDataRows) throw WorkbookError(too_many_rows_message(filler_.sheet_name()));
+        filler_.text(record + 1, column, text);
     }
 
     /// Completes the table: every header field has its column, every column its label.
-    void finish() {
-        if (header_.size() > table_.column_count()) grow_to(table_.row_count(), header_.size());
-        header_.resize(table_.column_count());
-        std::vector<std::string> labels = header_labels(header_);
-        for (std::size_t c = 0; c < labels.size(); ++c) table_.rename_column(c, std::move(labels[c]));
-    }
+    SheetTable finish() { return filler_.finish(); }
 
 private:
-    void header_field(std::size_t column, std::string_view text) {
-        if (column >= kWorksheetMaxColumns) throw WorkbookError(too_many_columns_message(sheet_));
-        if (header_.size() <= column) header_.resize(column + 1);
-        header_[column] = std::string(text);
-    }
-
-    void grow(std::size_t row, std::size_t column) {
-        if (column >= kWorksheetMaxColumns) throw WorkbookError(too_many_columns_message(sheet_));
-        if (row >= kWorksheetMaxDataRows) throw WorkbookError(too_many_rows_message(sheet_));
-        // The header's columns are all there once a row is: count them now.
-        grow_to(std::max(table_.row_count(), row + 1),
-                std::max({table_.column_count(), column + 1, header_.size()}));
-    }
-
-    void grow_to(std::size_t rows, std::size_t columns) {
-        if (rows > max_cells_ / columns) throw WorkbookError(sheet_too_big_message(sheet_, max_cells_));
-        while (table_.column_count() < columns) table_.add_column(std::string());
-        if (rows_hint_ > rows && reserved_columns_ != columns) {
-            const std::size_t reserve = std::min(rows_hint_, max_cells_ / columns);
-            table_.reserve_rows(reserve);
-            if (reserved_columns_ == 0) table_.strings().reserve(std::min(reserve * columns, max_cells_), bytes_hint_);
-            reserved_columns_ = columns;
-        }
-        table_.resize_rows(rows);
-    }
-
-    SheetTable& table_;
-    const std::string& sheet_;
-    std::size_t max_cells_;
-    std::vector<CellValue> header_;
-    std::size_t rows_hint_ = 0;
-    std::size_t bytes_hint_ = 0;
-    std::size_t reserved_columns_ = 0;
+    TableFiller filler_;
 };
 
 // The text turned out not to be UTF-8 after all: read it again as Windows-1252.
@@ -111,7 +73,7 @@ class TextReading {
 public:
     TextReading(TextSource& source, const std::string& sheet, const DelimitedTextOptions& options)
         : source_(source), sheet_(sheet), piece_(piece_size(source, options)),
-          builder_(table_, sheet_, options.max_cells) {}
+          builder_(sheet_, options.max_cells) {}
 
     SheetTable run(std::optional<TextEncoding> forced);
 
@@ -129,7 +91,6 @@ private:
     TextSource& source_;
     const std::string& sheet_;
     std::size_t piece_;
-    SheetTable table_;
     TableBuilder builder_;
     std::optional<TextDecoder> decoder_;
     std::optional<DelimitedFields> fields_;
@@ -167,8 +128,7 @@ SheetTable TextReading::run(std::optional<TextEncoding> forced) {
     }
     if (decoded_ == 0) throw WorkbookError(empty_file_message());
     fields_->finish();
-    builder_.finish();
-    return std::move(table_);
+    return builder_.finish();
 }
 
 // Decodes and reads one piece; false when the text stops being text there

@@ -132,28 +132,16 @@ void for_each_table(XmlTokenizer& xml, SpreadsheetSettings& settings, OnTable&& 
     xml.fail();
 }
 
-// One cell of the current row, waiting for the row's repeat count: its
-// first column, how many columns it repeats over, and its value as the
-// table stores it (a text as the id of its pooled copy).
-struct PendingCell {
-    std::uint64_t col;
-    std::uint64_t count;
-    CellKind kind;
-    std::uint64_t bits;
-};
-
 class SheetReader {
 public:
-    SheetReader(XmlTokenizer& xml, const std::string& sheet_name, const SpreadsheetSettings& settings,
-                const OdsReadOptions& options, SheetTable& table, std::vector<CellValue>& header)
+    SheetReader(XmlTokenizer& xml, const SpreadsheetSettings& settings, const OdsReadOptions& options,
+                TableFiller& filler)
         : xml_(xml),
-          sheet_(sheet_name),
+          sheet_(filler.sheet_name()),
           settings_(settings),
-          max_cells_(options.max_cells),
           fast_path_(options.fast_path),
           fast_cells_(options.fast_cells),
-          table_(table),
-          header_(header) {}
+          filler_(filler) {}
 
     void run();
 
@@ -167,18 +155,15 @@ private:
     void read_cell();
     static Type type_of(const CellAttributes& a);
     static bool repeat_of(const CellAttributes& a, std::uint64_t& count);
-    Needs decide(const CellAttributes& a, Type type, const std::string* string_value, PendingCell& cell);
-    void finish(Needs needs, Type type, std::string_view text, PendingCell& cell);
-    void place(const PendingCell& cell);
+    Needs decide(const CellAttributes& a, Type type, const std::string* string_value, CellRun& cell);
+    void finish(Needs needs, Type type, std::string_view text, CellRun& cell);
+    void place(const CellRun& cell);
 
     void scan_cells();
     Scan scan_cell(const char* p, const char* end, const char*& after);
     Scan scan_cell_content(const xml_scan::StartTag& tag, const char* end, std::string_view& raw, const char*& after);
 
     void commit_row(std::uint64_t repeat);
-    void put(std::size_t row, std::size_t col, const PendingCell& cell);
-    CellValue value_of(const PendingCell& cell) const;
-    void make_room(std::size_t rows, std::size_t cols);
     [[noreturn]] void beyond_limits() const { throw WorkbookError(ods_beyond_limits_message(sheet_)); }
 
     static Type type_of(std::string_view t);
@@ -186,15 +171,14 @@ private:
     XmlTokenizer& xml_;
     const std::string& sheet_;
     const SpreadsheetSettings& settings_;
-    std::size_t max_cells_;
     bool fast_path_;
     std::size_t* fast_cells_;
-    SheetTable& table_;
-    std::vector<CellValue>& header_;
+    TableFiller& filler_;
 
     std::uint64_t row_ = 0;  // 0-based sheet row of the current row element
     std::uint64_t col_ = 0;  // 0-based column of the next cell in the row
-    std::vector<PendingCell> pending_;
+    // The cells of the current row, waiting for the row's repeat count.
+    std::vector<CellRun> pending_;
     std::string text_;
     std::string string_value_;
     std::size_t sheet_expansion_left_ = kSheetExpansion;
@@ -277,7 +261,7 @@ void SheetReader::read_cell() {
     if (!repeat_of(a, count)) xml_.fail();
     string_value_.clear();
     const bool has_string = xml_.attribute_text("string-value", string_value_);
-    PendingCell cell{col_, count, CellKind::Empty, 0};
+    CellRun cell{static_cast<std::size_t>(col_), static_cast<std::size_t>(count), {}};
     const Type type = type_of(a);
     const Needs needs = decide(a, type, has_string ? &string_value_ : nullptr, cell);
     if (needs == Needs::Nothing) {
@@ -305,47 +289,41 @@ bool SheetReader::repeat_of(const CellAttributes& a, std::uint64_t& count) {
 // cell shows is what the file holds. A formula's 1 or 0 needs the text to
 // tell whether it is a boolean.
 SheetReader::Needs SheetReader::decide(const CellAttributes& a, Type type, const std::string* string_value,
-                                       PendingCell& cell) {
+                                       CellRun& cell) {
     switch (type) {
         case Type::Number: {
             double v;
             if (!a.has_value || !parse_ods_number(a.value, v)) return Needs::Text;
             if (is_whole_number(v)) {
-                cell.kind = CellKind::Whole;
-                cell.bits = static_cast<std::uint64_t>(static_cast<std::int64_t>(v));
+                cell.value = HeldValue::whole(static_cast<std::int64_t>(v));
                 if (a.formula && (v == 0.0 || v == 1.0)) return Needs::TextForBoolean;
             } else {
-                cell.kind = CellKind::Decimal;
-                cell.bits = std::bit_cast<std::uint64_t>(v);
+                cell.value = HeldValue::decimal(v);
             }
             return Needs::Nothing;
         }
         case Type::Date: {
             DateTime dt;
             if (!a.has_date || !parse_iso_datetime(a.date_value, dt)) return Needs::Text;
-            cell.kind = CellKind::DateTime;
-            cell.bits = std::bit_cast<std::uint64_t>(dt.days);
+            cell.value = HeldValue::datetime(dt);
             return Needs::Nothing;
         }
         case Type::Time: {
             double days;
             if (!a.has_time || !parse_ods_duration(a.time_value, days)) return Needs::Text;
-            cell.kind = CellKind::DateTime;
-            cell.bits = std::bit_cast<std::uint64_t>(ods_duration_moment(days, settings_.null_date).days);
+            cell.value = HeldValue::datetime(ods_duration_moment(days, settings_.null_date));
             return Needs::Nothing;
         }
         case Type::Boolean: {
             bool b;
             if (!a.has_boolean || !parse_ods_boolean(a.boolean_value, b)) return Needs::Text;
-            cell.kind = CellKind::Boolean;
-            cell.bits = b ? 1 : 0;
+            cell.value = HeldValue::boolean(b);
             return Needs::Nothing;
         }
         case Type::String:
             // A formula's text result, or a text other than the one shown.
             if (string_value == nullptr) return Needs::Text;
-            cell.kind = CellKind::Text;
-            cell.bits = table_.strings().add(*string_value);
+            cell.value = HeldValue::text_id(filler_.strings().add(*string_value));
             return Needs::Nothing;
         case Type::Void: return Needs::Nothing;
         case Type::None:
@@ -361,18 +339,17 @@ SheetReader::Needs SheetReader::decide(const CellAttributes& a, Type type, const
 // same cell saved as .xlsx. A cell with no type and no text is empty; one
 // typed as a string stays a (maybe empty) text, as an empty text result of
 // a formula is in an .xlsx.
-void SheetReader::finish(Needs needs, Type type, std::string_view text, PendingCell& cell) {
+void SheetReader::finish(Needs needs, Type type, std::string_view text, CellRun& cell) {
     if (needs == Needs::TextForBoolean) {
-        if (is_boolean_name(text, cell.bits == 1)) cell.kind = CellKind::Boolean;
+        if (is_boolean_name(text, cell.value.bits == 1)) cell.value.kind = CellKind::Boolean;
         return;
     }
     if (text.empty() && type != Type::String) return;
-    cell.kind = CellKind::Text;
-    cell.bits = table_.strings().add(text);
+    cell.value = HeldValue::text_id(filler_.strings().add(text));
 }
 
-void SheetReader::place(const PendingCell& cell) {
-    if (cell.kind != CellKind::Empty) {
+void SheetReader::place(const CellRun& cell) {
+    if (cell.value.kind != CellKind::Empty) {
         if (col_ + cell.count > kWorksheetMaxColumns) beyond_limits();
         pending_.push_back(cell);
     }
@@ -446,7 +423,7 @@ SheetReader::Scan SheetReader::scan_cell(const char* p, const char* end, const c
         }
         string_value_.assign(a.string_value);
     }
-    PendingCell cell{col_, count, CellKind::Empty, 0};
+    CellRun cell{static_cast<std::size_t>(col_), static_cast<std::size_t>(count), {}};
     const Type type = type_of(a);
     const Needs needs = decide(a, type, has_string ? &string_value_ : nullptr, cell);
     if (needs != Needs::Nothing) {
@@ -487,18 +464,6 @@ SheetReader::Scan SheetReader::scan_cell_content(const xml_scan::StartTag& tag, 
     }
 }
 
-CellValue SheetReader::value_of(const PendingCell& cell) const {
-    switch (cell.kind) {
-        case CellKind::Text: return std::string(table_.strings().get(static_cast<StringPool::Id>(cell.bits)));
-        case CellKind::Whole: return static_cast<std::int64_t>(cell.bits);
-        case CellKind::Decimal: return std::bit_cast<double>(cell.bits);
-        case CellKind::DateTime: return DateTime{std::bit_cast<double>(cell.bits)};
-        case CellKind::Boolean: return cell.bits != 0;
-        case CellKind::Empty: break;
-    }
-    return Empty{};
-}
-
 // Puts the row's cells into the sheet `repeat` times. A row without values
 // only moves the position, however often it repeats: that is how
 // LibreOffice writes the million empty rows below a sheet's last one.
@@ -507,45 +472,7 @@ void SheetReader::commit_row(std::uint64_t repeat) {
     row_ = advance(row_, repeat);
     if (pending_.empty()) return;
     if (first + repeat > kWorksheetMaxRows) beyond_limits();
-    std::uint64_t width = 0;
-    for (const PendingCell& c : pending_) width = std::max(width, c.col + c.count);
-    std::uint64_t data_from = first;
-    if (first == 0) {
-        if (header_.size() < width) header_.resize(static_cast<std::size_t>(width));
-        for (const PendingCell& c : pending_) {
-            const CellValue v = value_of(c);
-            for (std::uint64_t i = 0; i < c.count; ++i) header_[static_cast<std::size_t>(c.col + i)] = v;
-        }
-        data_from = 1;
-    }
-    const std::uint64_t end = first + repeat;  // one past the last sheet row
-    if (data_from >= end) return;
-    make_room(static_cast<std::size_t>(end - 1), static_cast<std::size_t>(width));
-    for (std::uint64_t r = data_from; r < end; ++r) {
-        for (const PendingCell& c : pending_) {
-            for (std::uint64_t i = 0; i < c.count; ++i)
-                put(static_cast<std::size_t>(r - 1), static_cast<std::size_t>(c.col + i), c);
-        }
-    }
-}
-
-void SheetReader::make_room(std::size_t rows, std::size_t cols) {
-    cols = std::max(cols, table_.column_count());
-    rows = std::max(rows, table_.row_count());
-    if (rows > max_cells_ / cols) throw WorkbookError(sheet_too_big_message(sheet_, max_cells_));
-    while (table_.column_count() < cols) table_.add_column(std::string());
-    table_.resize_rows(rows);
-}
-
-void SheetReader::put(std::size_t row, std::size_t col, const PendingCell& cell) {
-    switch (cell.kind) {
-        case CellKind::Text: return table_.set_text_id(row, col, static_cast<StringPool::Id>(cell.bits));
-        case CellKind::Whole: return table_.set_whole(row, col, static_cast<std::int64_t>(cell.bits));
-        case CellKind::Decimal: return table_.set_decimal(row, col, std::bit_cast<double>(cell.bits));
-        case CellKind::DateTime: return table_.set_datetime(row, col, DateTime{std::bit_cast<double>(cell.bits)});
-        case CellKind::Boolean: return table_.set_boolean(row, col, cell.bits != 0);
-        case CellKind::Empty: return;
-    }
+    filler_.repeated_row(static_cast<std::size_t>(first) + 1, static_cast<std::size_t>(repeat), pending_);
 }
 
 }  // namespace
@@ -562,18 +489,18 @@ std::vector<std::string> read_ods_sheet_names(ByteSource& source, const std::str
     return names;
 }
 
-bool read_ods_sheet_cells(ByteSource& source, const std::string& part, const std::string& sheet_name,
-                          const OdsReadOptions& options, SheetTable& table, std::vector<CellValue>& header) {
+bool read_ods_sheet_cells(ByteSource& source, const std::string& part, const OdsReadOptions& options,
+                          TableFiller& filler) {
     XmlTokenizer xml(source, part);
     bool found = false;
     SpreadsheetSettings settings;
     for_each_table(xml, settings, [&](const std::string& name) {
-        if (name != sheet_name) {
+        if (name != filler.sheet_name()) {
             skip_element_fast(xml);
             return true;
         }
         found = true;
-        SheetReader(xml, sheet_name, settings, options, table, header).run();
+        SheetReader(xml, settings, options, filler).run();
         return false;
     });
     return found;

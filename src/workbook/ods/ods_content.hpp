@@ -10,9 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "workbook/cell_value.hpp"
+#include "workbook/cells/table_filler.hpp"
 #include "workbook/package/zip_package.hpp"
-#include "workbook/sheet_table.hpp"
 
 namespace brelvo {
 
@@ -22,8 +21,6 @@ std::vector<std::string> read_ods_sheet_names(ByteSource& source, const std::str
 
 /// How a sheet is read.
 struct OdsReadOptions {
-    /// Most cells (rows × columns) the table may get.
-    std::size_t max_cells = 0;
     /// Whether cells of the usual shapes are scanned straight from the
     /// buffer. The result is the same either way; tests and the fuzzer turn
     /// it off to compare the fast path with the general one.
@@ -33,12 +30,11 @@ struct OdsReadOptions {
     std::size_t* fast_cells = nullptr;
 };
 
-/// Reads the cells of the first sheet named exactly `sheet_name`: those of
-/// row 1 into `header` (index = column), the rows below into `table`, which
-/// gains the columns and rows up to the last cell that holds a value. A
-/// table needing more than `options.max_cells` cells is refused. False when
-/// there is no such sheet. Throws WorkbookError.
-bool read_ods_sheet_cells(ByteSource& source, const std::string& part, const std::string& sheet_name,
-                          const OdsReadOptions& options, SheetTable& table, std::vector<CellValue>& header);
+/// Reads the cells of the first sheet named exactly as `filler`'s sheet
+/// into `filler`, whose table gains the columns and rows up to the last
+/// cell that holds a value. False when there is no such sheet. Throws
+/// WorkbookError.
+bool read_ods_sheet_cells(ByteSource& source, const std::string& part, const OdsReadOptions& options,
+                          TableFiller& filler);
 
 }  // namespace brelvo

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "workbook/cells/labelled_columns.hpp"
 #include "workbook/failure.hpp"
 #include "workbook/ods/ods_content.hpp"
 #include "workbook/ods/ods_messages.hpp"
@@ -31,17 +30,15 @@ std::vector<std::string> list_ods_sheets(const ZipPackage& package) {
 SheetTable read_ods_sheet(const ZipPackage& package, const std::string& sheet_name, std::size_t max_cells,
                           bool fast_path) {
     check_readable(package);
-    SheetTable table;
-    std::vector<CellValue> header;
+    TableFiller filler(sheet_name, max_cells);
     bool found = false;
     // The reader stops after the sheet; read_part reads the rest of the
     // part too, so that its checksum is checked before the table is trusted.
     read_part(package, kContent, [&](PartStream& stream) {
-        found = read_ods_sheet_cells(stream, kContent, sheet_name, OdsReadOptions{max_cells, fast_path}, table, header);
+        found = read_ods_sheet_cells(stream, kContent, OdsReadOptions{fast_path}, filler);
     });
     if (!found) throw WorkbookError(sheet_not_found_message(sheet_name));
-    label_columns(table, header, sheet_name, max_cells);
-    return table;
+    return filler.finish();
 }
 
 }  // namespace brelvo

@@ -5,9 +5,7 @@
 #include <cstring>
 
 #include "workbook/cells/binary_cell_values.hpp"
-#include "workbook/cells/excel_dates.hpp"
 #include "workbook/cells/sheet_limits.hpp"
-#include "workbook/cells/whole_number.hpp"
 #include "workbook/failure.hpp"
 #include "workbook/xls/xls_messages.hpp"
 
@@ -22,13 +20,13 @@ double f64(const unsigned char* p) {
     return v;
 }
 
-// Puts the cells into the table as the records give them, growing the
-// table to the last cell that holds a value.
+// Puts the cells into the table as the records give them, through the
+// filler every reader shares. Rows and columns of the records are 0-based;
+// the filler's rows are the sheet's, from 1.
 class SheetCells {
 public:
-    SheetCells(std::span<const unsigned char> stream, const Globals& g, SheetTable& table,
-               std::vector<CellValue>& header)
-        : stream_(stream), g_(g), table_(table), header_(header), pooled_(g.shared.size(), kNotPooled) {}
+    SheetCells(std::span<const unsigned char> stream, const Globals& g, TableFiller& filler)
+        : stream_(stream), g_(g), filler_(filler), pooled_(g.shared.size(), kNotPooled) {}
 
     void read(std::size_t offset) {
         RecordReader records(stream_, offset);
@@ -64,7 +62,7 @@ private:
             case kMulRk: return mul_rk(r);
             case kBoolErr:
                 if (r.len < 8) damaged();
-                if (r.data[7]) return text(u16(r.data), u16(r.data + 2), error_value_text(r.data[6]));
+                if (r.data[7]) return error(u16(r.data), u16(r.data + 2), error_value_text(r.data[6]));
                 return boolean(u16(r.data), u16(r.data + 2), r.data[6] != 0);
             case kFormula:
             case kFormulaBiff4: return formula(r, after);
@@ -78,11 +76,11 @@ private:
         const std::uint32_t index = u32(r.data + 6);
         if (index >= g_.shared.size()) damaged();
         const std::uint16_t row = u16(r.data), col = u16(r.data + 2);
-        if (row == 0) return header_cell(col, std::string(g_.shared.get(index)));
-        room(row, col);
+        check_column(col);
+        if (row == 0) return filler_.text(1, col, g_.shared.get(index));
         StringPool::Id& id = pooled_[index];
-        if (id == kNotPooled) id = table_.strings().add(g_.shared.get(index));
-        table_.set_text_id(row - 1, col, id);
+        if (id == kNotPooled) id = filler_.strings().add(g_.shared.get(index));
+        filler_.text_id(std::size_t{row} + 1, col, id);
     }
 
     // LABEL and RSTRING: the text in the record (RSTRING's runs after it are formatting).
@@ -130,7 +128,7 @@ private:
                 return text(row, col, text_);
             }
             case 1: return boolean(row, col, res[2] != 0);
-            case 2: return text(row, col, error_value_text(res[2]));
+            case 2: return error(row, col, error_value_text(res[2]));
             case 3: return text(row, col, {});
             default: return;
         }
@@ -142,78 +140,49 @@ private:
         std::uint64_t last_row = 0;
         if (g_.biff == 8 && r.len >= 14) last_row = u32(r.data + 4);
         else if (r.len >= 10) last_row = u16(r.data + 2);
-        hint_ = static_cast<std::size_t>(std::min<std::uint64_t>(last_row, kXlsMaxRows));
+        // The last row counts the header row too.
+        const std::uint64_t rows = std::min<std::uint64_t>(last_row, kXlsMaxRows);
+        filler_.set_rows_hint(static_cast<std::size_t>(rows > 0 ? rows - 1 : 0));
     }
 
     void number(std::uint16_t row, std::size_t col, std::uint16_t xf, double v) {
-        if (std::isnan(v)) return;  // a missing number is an empty cell
-        if (xf < g_.xf_is_date.size() && g_.xf_is_date[xf]) {
-            const DateTime dt = serial_to_datetime(v, g_.date1904);
-            if (row == 0) return header_cell(col, dt);
-            room(row, col);
-            return table_.set_datetime(row - 1, col, dt);
-        }
-        if (is_whole_number(v)) {
-            if (row == 0) return header_cell(col, static_cast<std::int64_t>(v));
-            room(row, col);
-            return table_.set_whole(row - 1, col, static_cast<std::int64_t>(v));
-        }
-        if (row == 0) return header_cell(col, v);
-        room(row, col);
-        table_.set_decimal(row - 1, col, v);
+        if (std::isnan(v)) return;  // a missing number is an empty cell, wherever it is
+        check_column(col);
+        const bool date = xf < g_.xf_is_date.size() && g_.xf_is_date[xf];
+        filler_.number(std::size_t{row} + 1, col, v, date, g_.date1904);
     }
 
     void text(std::uint16_t row, std::size_t col, std::string_view t) {
-        if (row == 0) return header_cell(col, std::string(t));
-        room(row, col);
-        table_.set_text(row - 1, col, t);
+        check_column(col);
+        filler_.text(std::size_t{row} + 1, col, t);
+    }
+
+    void error(std::uint16_t row, std::size_t col, std::string_view shown) {
+        check_column(col);
+        filler_.error(std::size_t{row} + 1, col, shown);
     }
 
     void boolean(std::uint16_t row, std::size_t col, bool b) {
-        if (row == 0) return header_cell(col, b);
-        room(row, col);
-        table_.set_boolean(row - 1, col, b);
-    }
-
-    void header_cell(std::size_t col, CellValue v) {
         check_column(col);
-        if (header_.size() <= col) header_.resize(col + 1);
-        header_[col] = std::move(v);
+        filler_.boolean(std::size_t{row} + 1, col, b);
     }
 
     static void check_column(std::size_t col) {
         if (col >= kXlsMaxColumns) damaged();
     }
 
-    // Makes the table reach data row `row` (1-based sheet row) and column `col`.
-    void room(std::size_t row, std::size_t col) {
-        if (row - 1 < table_.row_count() && col < table_.column_count()) return;
-        check_column(col);
-        const std::size_t cols = std::max(table_.column_count(), col + 1);
-        const std::size_t rows = std::max(table_.row_count(), row);
-        while (table_.column_count() < cols) table_.add_column(std::string());
-        if (hint_ > rows && reserved_columns_ != cols) {
-            table_.reserve_rows(hint_);
-            reserved_columns_ = cols;
-        }
-        table_.resize_rows(rows);
-    }
-
     std::span<const unsigned char> stream_;
     const Globals& g_;
-    SheetTable& table_;
-    std::vector<CellValue>& header_;
+    TableFiller& filler_;
     std::vector<StringPool::Id> pooled_;
     std::string text_;
-    std::size_t hint_ = 0;
-    std::size_t reserved_columns_ = 0;
 };
 
 }  // namespace
 
 void read_sheet_cells(std::span<const unsigned char> stream, const Globals& globals, const SheetEntry& sheet,
-                      SheetTable& table, std::vector<CellValue>& header) {
-    SheetCells(stream, globals, table, header).read(sheet.offset);
+                      TableFiller& filler) {
+    SheetCells(stream, globals, filler).read(sheet.offset);
 }
 
 }  // namespace brelvo::biff

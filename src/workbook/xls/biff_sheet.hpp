@@ -8,16 +8,14 @@
 #include <span>
 #include <vector>
 
-#include "workbook/cell_value.hpp"
-#include "workbook/sheet_table.hpp"
+#include "workbook/cells/table_filler.hpp"
 #include "workbook/xls/biff_globals.hpp"
 
 namespace brelvo::biff {
 
-/// Reads the cells of `sheet` into `table` (its data rows, below the first
-/// row) and `header` (the first row's cells by column). Throws WorkbookError
-/// (the damaged message) for a substream that cannot be followed.
+/// Reads the cells of `sheet` into `filler`. Throws WorkbookError (the
+/// damaged message) for a substream that cannot be followed.
 void read_sheet_cells(std::span<const unsigned char> stream, const Globals& globals, const SheetEntry& sheet,
-                      SheetTable& table, std::vector<CellValue>& header);
+                      TableFiller& filler);
 
 }  // namespace brelvo::biff

@@ -1,6 +1,5 @@
 #include "workbook/xls/xls_reader.hpp"
 
-#include "workbook/cells/labelled_columns.hpp"
 #include "workbook/cells/sheet_limits.hpp"
 #include "workbook/failure.hpp"
 #include "workbook/read_messages.hpp"
@@ -42,11 +41,9 @@ SheetTable read_xls_sheet(const CompoundFile& file, const std::string& sheet_nam
         }
     }
     if (!sheet) throw WorkbookError(sheet_not_found_message(sheet_name));
-    SheetTable table;
-    std::vector<CellValue> header;
-    biff::read_sheet_cells(stream, globals, *sheet, table, header);
-    label_columns(table, header, sheet_name, kMaxTableCells);
-    return table;
+    TableFiller filler(sheet_name, kMaxTableCells);
+    biff::read_sheet_cells(stream, globals, *sheet, filler);
+    return filler.finish();
 }
 
 }  // namespace brelvo

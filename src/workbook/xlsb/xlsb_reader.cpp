@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "workbook/cells/labelled_columns.hpp"
 #include "workbook/failure.hpp"
 #include "workbook/read_messages.hpp"
 #include "workbook/xlsb/xlsb_shared_strings.hpp"
@@ -39,18 +38,15 @@ SheetTable read_xlsb_sheet(const ZipPackage& package, const std::string& sheet_n
     if (sheet->part.empty() || !package.has(sheet->part)) {
         throw WorkbookError(missing_sheet_part_message(sheet_name, sheet->part));
     }
-    SheetTable table;
+    TableFiller filler(sheet_name, max_cells);
     std::size_t shared = 0;
     if (!book.shared_strings_part.empty() && package.has(book.shared_strings_part)) {
-        shared = read_xlsb_shared_strings(package, book.shared_strings_part, table.strings());
+        shared = read_xlsb_shared_strings(package, book.shared_strings_part, filler.strings());
     }
-    const StyleFormats styles = read_xlsb_style_formats(package, book.styles_part, table.formats());
-    const XlsbSheetContext context{styles, book.date1904, shared, max_cells};
-    std::vector<CellValue> header;
-    read_xlsb_worksheet(package, sheet->part, sheet_name, context, table, header);
-
-    label_columns(table, header, sheet_name, max_cells);
-    return table;
+    const StyleFormats styles = read_xlsb_style_formats(package, book.styles_part, filler.formats());
+    const XlsbSheetContext context{styles, book.date1904, shared};
+    read_xlsb_worksheet(package, sheet->part, context, filler);
+    return filler.finish();
 }
 
 }  // namespace brelvo

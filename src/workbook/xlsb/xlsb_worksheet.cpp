@@ -4,7 +4,6 @@
 
 #include "workbook/cells/binary_cell_values.hpp"
 #include "workbook/cells/sheet_limits.hpp"
-#include "workbook/cells/table_filler.hpp"
 #include "workbook/failure.hpp"
 #include "workbook/read_messages.hpp"
 #include "workbook/xlsb/biff12_records.hpp"
@@ -19,10 +18,8 @@ constexpr std::uint64_t kMinRowBytes = 20;
 
 class SheetCells {
 public:
-    SheetCells(const std::string& part, const std::string& sheet_name, const XlsbSheetContext& ctx,
-               std::uint64_t part_size, SheetTable& table, std::vector<CellValue>& header)
-        : part_(part), sheet_(sheet_name), ctx_(ctx), part_size_(part_size),
-          filler_(table, header, sheet_name, ctx.max_cells) {}
+    SheetCells(const std::string& part, const XlsbSheetContext& ctx, std::uint64_t part_size, TableFiller& filler)
+        : part_(part), sheet_(filler.sheet_name()), ctx_(ctx), part_size_(part_size), filler_(filler) {}
 
     void read(ByteSource& source) {
         xlsb::RecordReader records(source, part_size_, part_);
@@ -98,7 +95,7 @@ private:
             case xlsb::kFmlaError: {
                 std::uint8_t code = 0;
                 if (!f.u8(code)) damaged();
-                return filler_.text(row_, c, error_value_text(code));
+                return filler_.error(row_, c, error_value_text(code));
             }
             case xlsb::kCellBool:
             case xlsb::kShortBool:
@@ -136,7 +133,7 @@ private:
     const std::string& sheet_;
     const XlsbSheetContext& ctx_;
     std::uint64_t part_size_;
-    TableFiller filler_;
+    TableFiller& filler_;
     std::size_t row_ = 0;  // 1-based sheet row of the last row header; 0 before the first
     std::uint32_t next_col_ = 0;  // the column of a short cell record: after the row's previous cell
     std::string text_;
@@ -144,19 +141,18 @@ private:
 
 }  // namespace
 
-void read_xlsb_worksheet(const ZipPackage& package, const std::string& part, const std::string& sheet_name,
-                         const XlsbSheetContext& context, SheetTable& table, std::vector<CellValue>& header) {
+void read_xlsb_worksheet(const ZipPackage& package, const std::string& part, const XlsbSheetContext& context,
+                         TableFiller& filler) {
     // read_part reads what follows the cells too, so that the part's
     // checksum is checked before its values are trusted.
     read_part(package, part, [&](PartStream& stream) {
-        read_xlsb_worksheet(stream, stream.size_hint(), part, sheet_name, context, table, header);
+        read_xlsb_worksheet(stream, stream.size_hint(), part, context, filler);
     });
 }
 
 void read_xlsb_worksheet(ByteSource& source, std::uint64_t part_size, const std::string& part,
-                         const std::string& sheet_name, const XlsbSheetContext& context, SheetTable& table,
-                         std::vector<CellValue>& header) {
-    SheetCells(part, sheet_name, context, part_size, table, header).read(source);
+                         const XlsbSheetContext& context, TableFiller& filler) {
+    SheetCells(part, context, part_size, filler).read(source);
 }
 
 }  // namespace brelvo

@@ -1,6 +1,5 @@
 #include "workbook/xlsx/xlsx_reader.hpp"
 
-#include "workbook/cells/labelled_columns.hpp"
 #include "workbook/failure.hpp"
 #include "workbook/read_messages.hpp"
 #include "workbook/xlsx/xlsx_shared_strings.hpp"
@@ -29,25 +28,22 @@ SheetTable read_xlsx_sheet(const ZipPackage& package, const std::string& sheet_n
         }
     }
     if (sheet == nullptr || !sheet->cells) throw WorkbookError(sheet_not_found_message(sheet_name));
-    SheetTable table;
     if (sheet->part.empty() || !package.has(sheet->part)) {
         throw WorkbookError(missing_sheet_part_message(sheet_name, sheet->part));
     }
 
+    TableFiller filler(sheet_name, max_cells);
     std::size_t shared = 0;
     if (!info.shared_strings_part.empty() && package.has(info.shared_strings_part)) {
-        shared = read_shared_strings(package, info.shared_strings_part, table.strings(), fast_path);
+        shared = read_shared_strings(package, info.shared_strings_part, filler.strings(), fast_path);
     }
-    const StyleFormats styles = read_style_formats(package, info.styles_part, table.formats());
-    WorksheetContext context{styles, info.date1904, shared, max_cells, fast_path};
-    std::vector<CellValue> header;
-    read_worksheet(package, sheet->part, sheet_name, context, table, header);
-
-    label_columns(table, header, sheet_name, max_cells);
+    const StyleFormats styles = read_style_formats(package, info.styles_part, filler.formats());
+    WorksheetContext context{styles, info.date1904, shared, fast_path};
+    read_worksheet(package, sheet->part, context, filler);
     // No shrink_to_fit: the reservations follow the part's own sizes, and
     // capacity that was never written takes no memory, while copying a
     // million-row table would cost as much as a good part of reading it.
-    return table;
+    return filler.finish();
 }
 
 }  // namespace brelvo

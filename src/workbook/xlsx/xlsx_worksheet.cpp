@@ -157,9 +157,8 @@ struct CellContent {
 // which reads the same cells the same way and reports what is wrong.
 class WorksheetReader {
 public:
-    WorksheetReader(XmlTokenizer& xml, std::uint64_t part_size, const std::string& sheet_name,
-                    const WorksheetContext& ctx, SheetTable& table, std::vector<CellValue>& header)
-        : xml_(xml), part_size_(part_size), sheet_(sheet_name), ctx_(ctx), filler_(table, header, sheet_name, ctx.max_cells) {}
+    WorksheetReader(XmlTokenizer& xml, std::uint64_t part_size, const WorksheetContext& ctx, TableFiller& filler)
+        : xml_(xml), part_size_(part_size), sheet_(filler.sheet_name()), ctx_(ctx), filler_(filler) {}
 
     void run();
 
@@ -200,7 +199,7 @@ private:
     std::uint64_t part_size_ = 0;
     const std::string& sheet_;
     const WorksheetContext& ctx_;
-    TableFiller filler_;
+    TableFiller& filler_;
 
     std::size_t row_ = 0;   // 1-based row of the current row element
     std::size_t col_ = 0;   // 0-based column of the current cell
@@ -502,7 +501,7 @@ void WorksheetReader::commit(CellFormat format, std::string_view value) {
             escaped_.assign(value);
             decode_x_escapes(escaped_);
             return put_text(col, escaped_);
-        case CellType::Error: return put_text(col, value);
+        case CellType::Error: return filler_.error(row_, col, value);
         case CellType::Boolean: {
             const std::string_view v = trim(value);
             if (v == "1" || v == "true" || v == "TRUE") return put_boolean(col, true);
@@ -527,21 +526,20 @@ void WorksheetReader::commit(CellFormat format, std::string_view value) {
 
 }  // namespace
 
-void read_worksheet(const ZipPackage& package, const std::string& part, const std::string& sheet_name,
-                    const WorksheetContext& context, SheetTable& table, std::vector<CellValue>& header) {
+void read_worksheet(const ZipPackage& package, const std::string& part, const WorksheetContext& context,
+                    TableFiller& filler) {
     // The reader stops after the cells; read_part reads what follows them
     // too, for the part's checksum to be checked, or a damaged part could
     // hand over altered values unnoticed.
     read_part(package, part, [&](PartStream& stream) {
-        read_worksheet(stream, stream.size_hint(), part, sheet_name, context, table, header);
+        read_worksheet(stream, stream.size_hint(), part, context, filler);
     });
 }
 
 void read_worksheet(ByteSource& source, std::uint64_t size_hint, const std::string& part,
-                    const std::string& sheet_name, const WorksheetContext& context, SheetTable& table,
-                    std::vector<CellValue>& header) {
+                    const WorksheetContext& context, TableFiller& filler) {
     XmlTokenizer xml(source, part);
-    WorksheetReader(xml, size_hint, sheet_name, context, table, header).run();
+    WorksheetReader(xml, size_hint, context, filler).run();
 }
 
 }  // namespace brelvo

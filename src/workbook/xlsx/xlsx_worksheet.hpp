@@ -1,17 +1,16 @@
 #pragma once
 // The worksheet part: the cell grid, read in one streaming pass straight into
-// a SheetTable (row 1 of the sheet goes to `header`, the rows below it to the
-// table), with no per-cell allocation and nothing allocated for cells that
-// hold no value, whatever dimension the sheet declares.
+// the table through the filler every reader shares, with no per-cell
+// allocation and nothing allocated for cells that hold no value, whatever
+// dimension the sheet declares.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "workbook/cell_value.hpp"
+#include "workbook/cells/table_filler.hpp"
 #include "workbook/package/zip_package.hpp"
-#include "workbook/sheet_table.hpp"
 #include "workbook/xlsx/xlsx_styles.hpp"
 
 namespace brelvo {
@@ -21,9 +20,6 @@ struct WorksheetContext {
     bool date1904 = false;
     /// How many shared strings the table's pool holds (ids 0..n-1).
     std::size_t shared_strings = 0;
-    /// Most cells (rows x columns) a table may get: a sheet with one value
-    /// in a far corner would otherwise claim gigabytes.
-    std::size_t max_cells = 0;
     /// Whether rows and cells of the usual shapes are scanned straight from
     /// the buffer. The result is the same either way; tests turn it off to
     /// compare the fast path with the general one.
@@ -33,16 +29,14 @@ struct WorksheetContext {
     std::size_t* fast_cells = nullptr;
 };
 
-/// Reads worksheet part `part` of sheet `sheet_name`. Cells of row 1 are put
-/// into `header` (index = column), other rows into `table`, which gains the
+/// Reads worksheet part `part` into `filler`, whose table gains the
 /// columns and rows that hold values (empty rows between them included).
 /// Throws WorkbookError.
-void read_worksheet(const ZipPackage& package, const std::string& part, const std::string& sheet_name,
-                    const WorksheetContext& context, SheetTable& table, std::vector<CellValue>& header);
+void read_worksheet(const ZipPackage& package, const std::string& part, const WorksheetContext& context,
+                    TableFiller& filler);
 /// The same from the bytes of `source` (the part `part`, which inflates to
 /// about `size_hint` bytes): tests feed a part in pieces of any size.
 void read_worksheet(ByteSource& source, std::uint64_t size_hint, const std::string& part,
-                    const std::string& sheet_name, const WorksheetContext& context, SheetTable& table,
-                    std::vector<CellValue>& header);
+                    const WorksheetContext& context, TableFiller& filler);
 
 }  // namespace brelvo

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/failure_of.hpp"
 #include "support/ui_fixture.hpp"
 #include "workbook/failure.hpp"
 
@@ -17,15 +18,6 @@ std::vector<std::string> keys_of(const KeyColumn& keys) {
     std::vector<std::string> result;
     for (std::size_t i = 0; i < keys.size(); ++i) result.emplace_back(keys[i]);
     return result;
-}
-
-std::string failure_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Failure& e) {
-        return e.what();
-    }
-    return "";
 }
 
 TEST_F(AppTest, KeysFollowTheOptionsOfTheirOwnFileAsTheFormHoldsThem) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/failure_of.hpp"
 #include "support/scratch_dir.hpp"
 #include "support/test_tables.hpp"
 #include "support/text_files.hpp"
@@ -29,15 +30,6 @@ std::string long_text() {
     std::string text;
     while (text.size() < 10000) text += "Codice;Nome\n";
     return text;
-}
-
-std::string failure_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const WorkbookError& e) {
-        return e.what();
-    }
-    return "";
 }
 
 class TextFiles : public ::testing::Test {

@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/failure_of.hpp"
 #include "support/reference_reading.hpp"
 #include "workbook/cells/cell_text.hpp"
 #include "workbook/cells/excel_dates.hpp"
@@ -57,15 +58,6 @@ const std::map<std::string, std::pair<std::string, std::string>> kRefusals = {
 };
 
 bool deviates(const std::string& key) { return kDeviations.count(key) != 0; }
-
-std::string failure_of(const std::function<void()>& read) {
-    try {
-        read();
-    } catch (const WorkbookError& e) {
-        return e.what();
-    }
-    return "";
-}
 
 TEST(OdsCorpus, EveryOdsWorkbookAgreesWithItsReferenceReading) {
     if (!fs::is_directory(kCorpus / "workbooks")) GTEST_SKIP() << "no corpus at " << kCorpus;

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "support/failure_of.hpp"
 #include "support/crafted_ods.hpp"
 #include "support/scratch_dir.hpp"
 #include "workbook/cells/cell_text.hpp"
@@ -28,15 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace testing;
-
-std::string failure_of(const std::function<void()>& read) {
-    try {
-        read();
-    } catch (const WorkbookError& e) {
-        return e.what();
-    }
-    return "";
-}
 
 // Reads the sheet through the fast path and the general one, which must
 // give the same table or the same refusal.
@@ -451,11 +443,9 @@ TEST(OdsReader, TheFastPathReadsLibreOfficeCellsAsTheGeneralPathDoes) {
     const std::string content = ods_content(ods_table("S", rows));
     const auto read = [&](bool fast, std::size_t chunk, std::size_t* fast_cells) {
         ChunkedSource source(content, chunk);
-        SheetTable table;
-        std::vector<CellValue> header;
-        EXPECT_TRUE(read_ods_sheet_cells(source, "content.xml", "S", OdsReadOptions{kMaxTableCells, fast, fast_cells},
-                                         table, header));
-        return std::make_pair(std::move(table), header);
+        TableFiller filler("S", kMaxTableCells);
+        EXPECT_TRUE(read_ods_sheet_cells(source, "content.xml", OdsReadOptions{fast, fast_cells}, filler));
+        return std::make_pair(SheetTable(filler.table()), filler.header());
     };
     const auto general = read(false, std::size_t{1} << 20, nullptr);
     ASSERT_EQ(general.second.size(), 14u);

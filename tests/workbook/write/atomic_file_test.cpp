@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/failure_of.hpp"
 #include "support/scratch_dir.hpp"
 #include "workbook/failure.hpp"
 
@@ -29,12 +30,7 @@ void replace_with(const std::string& path, const std::string& content) {
 }
 
 std::string failure_of(const std::string& path) {
-    try {
-        replace_with(path, "new");
-    } catch (const WorkbookError& e) {
-        return e.what();
-    }
-    return "";
+    return brelvo::failure_of([&] { replace_with(path, "new"); });
 }
 
 struct stat status_of(const std::string& path) {

@@ -19,6 +19,7 @@
 #include <sstream>
 #include <utility>
 
+#include "support/failure_of.hpp"
 #include "support/scratch_dir.hpp"
 #include "support/test_tables.hpp"
 #include "support/writer_round_trip.hpp"
@@ -587,12 +588,7 @@ std::string stray_files_note(const std::filesystem::path& folder) {
 }
 
 std::string failure_of(const std::string& path, const TableView& t) {
-    try {
-        write_table(path, t);
-    } catch (const WorkbookError& e) {
-        return e.what();
-    }
-    return "";
+    return brelvo::failure_of([&] { write_table(path, t); });
 }
 
 TEST(WriteTable, ReportsAnUnusablePathWithoutCreatingAnything) {

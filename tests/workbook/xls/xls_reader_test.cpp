@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "support/failure_of.hpp"
 #include "support/crafted_xls.hpp"
 #include "support/scratch_dir.hpp"
 #include "workbook/cells/cell_text.hpp"
@@ -31,15 +32,6 @@ const fs::path kWorkbooks = fs::path(BRELVO_SHARED_DIR) / "corpus" / "workbooks"
     if (!fs::is_directory(kWorkbooks)) GTEST_SKIP() << "no corpus at " << kWorkbooks
 
 std::string corpus(const char* name) { return (kWorkbooks / name).string(); }
-
-std::string failure_of(const std::function<void()>& read) {
-    try {
-        read();
-    } catch (const WorkbookError& e) {
-        return e.what();
-    }
-    return "";
-}
 
 // Every sheet of the file at `path`, listed and read as the window does.
 void read_all(const std::string& path) {

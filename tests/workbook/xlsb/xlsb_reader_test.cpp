@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "support/failure_of.hpp"
 #include "support/crafted_xls.hpp"
 #include "support/crafted_xlsb.hpp"
 #include "support/scratch_dir.hpp"
@@ -25,15 +26,6 @@ namespace {
 using namespace testing;
 using biff12::Body;
 using biff12::record;
-
-std::string failure_of(const std::function<void()>& read) {
-    try {
-        read();
-    } catch (const WorkbookError& e) {
-        return e.what();
-    }
-    return "";
-}
 
 // Every sheet of the workbook in `bytes`, listed and read as the window does.
 void read_all(const std::string& bytes) {
@@ -370,14 +362,13 @@ TEST(XlsbReader, RecordsAcrossPiecesOfThePartReadTheSame) {
     const std::string part = xlsb_sheet_part(cells, 6000);
     ASSERT_GT(part.size(), std::size_t{200} << 10);
     const StyleFormats styles;
-    const XlsbSheetContext context{styles, false, 0, kMaxTableCells};
+    const XlsbSheetContext context{styles, false, 0};
     auto read = [&](std::size_t step) {
         Trickle source(part, step);
-        SheetTable table;
-        std::vector<CellValue> header;
-        read_xlsb_worksheet(source, part.size(), "sheet1.bin", "S", context, table, header);
-        EXPECT_EQ(header.size(), 2u);
-        return table;
+        TableFiller filler("S", kMaxTableCells);
+        read_xlsb_worksheet(source, part.size(), "sheet1.bin", context, filler);
+        EXPECT_EQ(filler.header().size(), 2u);
+        return SheetTable(filler.table());
     };
     const SheetTable whole = read(part.size());
     ASSERT_EQ(whole.row_count(), 6000u);
@@ -390,9 +381,8 @@ TEST(XlsbReader, RecordsAcrossPiecesOfThePartReadTheSame) {
     }
     // A part longer than its declared size is damage, not more cells.
     Trickle source(part, 4096);
-    SheetTable table;
-    std::vector<CellValue> header;
-    EXPECT_NE(failure_of([&] { read_xlsb_worksheet(source, part.size() / 2, "sheet1.bin", "S", context, table, header); })
+    TableFiller filler("S", kMaxTableCells);
+    EXPECT_NE(failure_of([&] { read_xlsb_worksheet(source, part.size() / 2, "sheet1.bin", context, filler); })
                   .find("danneggiato"),
               std::string::npos);
 }

@@ -73,17 +73,16 @@ StyleFormats date_styles() {
 
 std::string read_sheet_part(const std::string& part, bool fast, std::size_t step, std::size_t* fast_cells = nullptr) {
     const StyleFormats styles = date_styles();
-    SheetTable table;
-    for (const char* text : {"uno", "due", "tre"}) table.strings().add(text);
-    WorksheetContext context{styles, false, 3, 10'000'000, fast, fast_cells};
-    std::vector<CellValue> header;
+    TableFiller filler("Foglio1", 10'000'000);
+    for (const char* text : {"uno", "due", "tre"}) filler.strings().add(text);
+    WorksheetContext context{styles, false, 3, fast, fast_cells};
     PiecewiseSource source(part, step);
     try {
-        read_worksheet(source, part.size(), "xl/worksheets/sheet1.xml", "Foglio1", context, table, header);
+        read_worksheet(source, part.size(), "xl/worksheets/sheet1.xml", context, filler);
     } catch (const WorkbookError& e) {
         return std::string("failure: ") + e.what();
     }
-    return describe(table, header);
+    return describe(filler.table(), filler.header());
 }
 
 // Reads `part` through the general path and checks that the fast path,

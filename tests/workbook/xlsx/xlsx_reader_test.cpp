@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "support/failure_of.hpp"
 #include "support/crafted_xls.hpp"
 #include "support/scratch_dir.hpp"
 #include "workbook/cells/cell_text.hpp"
@@ -78,12 +79,8 @@ protected:
     }
     SheetTable read(const Parts& parts) { return read_sheet(save(parts), "Foglio1"); }
     std::string failure_of(const std::string& path, const std::string& sheet = "Foglio1") {
-        try {
-            read_sheet(path, sheet);
-        } catch (const WorkbookError& e) {
-            return e.what();
-        }
-        return "(no failure)";
+        const std::string message = brelvo::failure_of([&] { read_sheet(path, sheet); });
+        return message.empty() ? "(no failure)" : message;
     }
     ScratchDir dir_;
 };
