@@ -67,6 +67,34 @@ TEST(KeptNumberFormats, LibreOfficeSourcesReadBackWithTheirFormats) {
     EXPECT_EQ(written_formats(xlsx, "Listino", dir), expected);
 }
 
+// Row, column and number format of each line of a dump, the value left out.
+std::string without_values(const std::string& dump) {
+    std::string out;
+    std::size_t start = 0;
+    while (start < dump.size()) {
+        std::size_t end = dump.find('\n', start);
+        if (end == std::string::npos) end = dump.size();
+        const std::string line = dump.substr(start, end - start);
+        const std::size_t second = line.find('\t', line.find('\t') + 1);
+        out += line.substr(0, second) + line.substr(line.rfind('\t')) + "\n";
+        start = end + 1;
+    }
+    return out;
+}
+
+// The project's .xls fixture (written by LibreOffice) keeps its date
+// format, as its .xlsx twin shows it, and its other cells stay General.
+TEST(KeptNumberFormats, XlsSourceReadsBackWithItsFormats) {
+    if (python_with_openpyxl().empty())
+        GTEST_SKIP() << "python3 with openpyxl is not installed (Debian package python3-openpyxl)";
+    ScratchDir dir;
+    const std::string twin = formats_of(kSeeds + "fuzz_xlsx_reader/libreoffice-two-sheets.xlsx", dir);
+    const std::string written = written_formats(kSeeds + "fuzz_xls_reader/libreoffice-two-sheets.xls", "Listino", dir);
+    EXPECT_NE(written.find("datetime.datetime(2024, 1, 31, 0, 0)\tyyyy\\-mm\\-dd"), std::string::npos) << written;
+    EXPECT_EQ(without_values(written), without_values(twin));
+}
+
+
 // A table of one column per case, to see the writer's side alone.
 SheetTable one_row(std::initializer_list<std::pair<CellValue, std::string_view>> cells) {
     SheetTable t;
