@@ -65,6 +65,7 @@ TEST(KeptNumberFormats, LibreOfficeSourcesReadBackWithTheirFormats) {
     ASSERT_NE(expected.find("1616.3\t#,##0.00\\ [$€-410]"), std::string::npos) << expected;
     ASSERT_NE(expected.find("datetime.datetime(2024, 3, 15, 0, 0)\tdd/mm/yyyy"), std::string::npos) << expected;
     EXPECT_EQ(written_formats(xlsx, "Listino", dir), expected);
+    EXPECT_EQ(written_formats(kSeeds + "fuzz_ods_reader/libreoffice-number-formats.ods", "Listino", dir), expected);
 }
 
 // Row, column and number format of each line of a dump, the value left out.
