@@ -160,8 +160,9 @@ int main(int argc, char** argv) {
         app.set_text(field::join_mode, "left");
         dialogs.save_answers = {out + "/tutti_gli_articoli.xlsx"};
         app.select_output_file();
-        screenshot(interp, png + "/guida_tutte_le_righe.png");
         app.run_comparison();
+        // After the run: the choices and, in the log, what they produced.
+        screenshot(interp, png + "/guida_tutte_le_righe.png");
 
         // 4. Digits only, in both files.
         app.set_text(field::output_mode, "matched_file1");

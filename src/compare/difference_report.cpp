@@ -26,6 +26,24 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
     return out;
 }
 
+// The first parts of a list of `total` (parts.size() or more) joined by
+// ", " in one cell. A list too long for a cell (the rows of a key thousands
+// of rows share, the labels of thousands of columns) stops where it must
+// and says how many it leaves out, so that the report is still written.
+std::string listed_in_a_cell(const std::vector<std::string>& parts, std::size_t total) {
+    std::string text;
+    std::size_t i = 0;
+    for (; i < parts.size(); ++i) {
+        // Room for ", " and the closing note, whose count has at most 10 digits.
+        if (text.size() + 2 + parts[i].size() + 32 > kMaxCellTextLength) break;
+        if (i > 0) text += ", ";
+        text += parts[i];
+    }
+    if (i < total) text += " … e altre " + std::to_string(total - i);
+    return text;
+}
+std::string listed_in_a_cell(const std::vector<std::string>& parts) { return listed_in_a_cell(parts, parts.size()); }
+
 std::vector<std::string> key_labels(const ReportSide& side) {
     std::vector<std::string> labels;
     for (const std::size_t c : side.key_columns) labels.emplace_back(side.table->column_label(c));
@@ -190,12 +208,11 @@ private:
     };
     // The table cell shown at (row, col), for the key cells and the pairs.
     Source source(std::size_t row, std::size_t col) const {
-        const std::size_t keys1 = side1_.key_columns.size(), keys2 = side2_.key_columns.size();
+        const std::size_t keys1 = side1_.key_columns.size();
         if (col <= keys1) return {side1_.table, rows_.row1[row], side1_.key_columns[col - 1]};
         if (col < first_pair_) return {side2_.table, rows_.row2[row], side2_.key_columns[col - 1 - keys1]};
         const std::size_t pair = col - first_pair_;
         const ComparedColumn& c = compared_[pair / 2];
-        (void)keys2;
         if (pair % 2 == 0) return {side1_.table, rows_.row1[row], c.col1};
         return {side2_.table, rows_.row2[row], c.col2};
     }
@@ -292,22 +309,15 @@ std::vector<std::string> columns_only_in(const ReportSide& side, const ReportSid
     return only;
 }
 
-// "2, 5, 9": the sheet rows (header = 1) of one repeated key. A key that
-// thousands of rows share (the empty key, above all) would not fit one
-// cell: the list stops where it must and says how many rows it leaves out.
+// "2, 5, 9": the sheet rows (header = 1) of one repeated key.
 std::string sheet_rows_text(const std::vector<std::uint32_t>& rows) {
-    std::string text;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        std::string number = std::to_string(std::uint64_t{rows[i]} + 2);
-        // Room for ", " and the closing note, whose count has at most 7 digits.
-        if (text.size() + 2 + number.size() + 32 > kMaxCellTextLength) {
-            text += " … e altre " + std::to_string(rows.size() - i);
-            break;
-        }
-        if (i > 0) text += ", ";
-        text += number;
-    }
-    return text;
+    // Each number takes at least 3 characters with its ", ": more than this
+    // many never fit a cell, so the rest are only counted.
+    const std::size_t spelled = std::min<std::size_t>(rows.size(), kMaxCellTextLength / 3 + 1);
+    std::vector<std::string> numbers;
+    numbers.reserve(spelled);
+    for (std::size_t i = 0; i < spelled; ++i) numbers.push_back(std::to_string(std::uint64_t{rows[i]} + 2));
+    return listed_in_a_cell(numbers, rows.size());
 }
 
 // The repeated keys of one file, in the order of their first row, with the
@@ -424,7 +434,7 @@ std::unique_ptr<DifferenceReport> build_difference_report(ReportSide file1, Repo
         changed.row1.push_back(static_cast<std::uint32_t>(r1));
         changed.row2.push_back(r2);
         changed.changes_start.push_back(static_cast<std::uint32_t>(changed.changed_columns.size()));
-        changed.changed_labels.add(joined(changed_names, ", "));
+        changed.changed_labels.add(listed_in_a_cell(changed_names));
     }
     n.changed_keys = changed.row1.size();
     n.keys_in_both = n.unchanged_keys + n.changed_keys + n.repeated_in_both;
@@ -459,9 +469,9 @@ std::unique_ptr<DifferenceReport> build_difference_report(ReportSide file1, Repo
     summary->add("Righe solo nel File 2", count_value(n.rows_only_in_file2));
     summary->add("Chiavi ripetute nel File 1", count_value(n.repeated_keys1));
     summary->add("Chiavi ripetute nel File 2", count_value(n.repeated_keys2));
-    summary->add("Colonne confrontate", joined(compared_labels, ", "));
-    summary->add("Colonne solo nel File 1", joined(columns_only_in(s1, s2), ", "));
-    summary->add("Colonne solo nel File 2", joined(columns_only_in(s2, s1), ", "));
+    summary->add("Colonne confrontate", listed_in_a_cell(compared_labels));
+    summary->add("Colonne solo nel File 1", listed_in_a_cell(columns_only_in(s1, s2)));
+    summary->add("Colonne solo nel File 2", listed_in_a_cell(columns_only_in(s2, s1)));
     for (std::size_t k = 0; k < compared.size(); ++k)
         summary->add("Modifiche in " + compared[k].label, count_value(changes_per_column[k]));
 

@@ -260,6 +260,27 @@ TEST(DifferenceReport, AKeyHeldByMoreRowsThanACellCanListStopsItsList) {
     EXPECT_NE(list.find(" … e altre "), std::string_view::npos);
 }
 
+TEST(DifferenceReport, ListsOfThousandsOfColumnsStopWithinTheirCell) {
+    // 3,000 shared columns with long labels: "Colonne confrontate" and a row's
+    // "Colonne modificate" would hold 60,000 characters.
+    std::vector<std::string> labels{"Codice"};
+    for (int c = 0; c < 3000; ++c) labels.push_back("Colonna dal nome lungo " + std::to_string(c));
+    std::vector<CellValue> old_row(labels.size(), CellValue{std::int64_t{1}}), new_row = old_row;
+    old_row[0] = new_row[0] = text("A");
+    for (std::size_t c = 1; c < new_row.size(); ++c) new_row[c] = std::int64_t{2};
+    const SheetTable t1 = make_table(labels, {old_row}), t2 = make_table(labels, {new_row});
+    const auto report = build_difference_report(side(t1, KeyOptions{}, 1), side(t2, KeyOptions{}, 2), {});
+    const std::string_view compared = report->summary().text(19, 1);
+    const std::string_view changed = report->changed().text(0, report->changed().column_count() - 1);
+    for (const std::string_view list : {compared, changed}) {
+        EXPECT_LE(list.size(), kMaxCellTextLength);
+        EXPECT_EQ(list.substr(0, 50), "Colonna dal nome lungo 0, Colonna dal nome lungo 1");
+        EXPECT_NE(list.find(" … e altre "), std::string_view::npos);
+    }
+    const ScratchDir dir;
+    EXPECT_NO_THROW(write_workbook(dir / "largo.xlsx", report->sheets()));
+}
+
 TEST(DescribeKeyRules, NamesEveryRuleInForceInTheirOrder) {
     EXPECT_EQ(describe_key_rules(KeyOptions{false, false, false, false, false, "", ""}), "nessuna");
     EXPECT_EQ(describe_key_rules(KeyOptions{true, true, true, true, true, "^it-(\\d+)$", "$1"}),

@@ -33,19 +33,23 @@ done
 pid=$!
 trap 'kill "$pid" "$wm" 2>/dev/null || true; wait 2>/dev/null || true' EXIT
 
-# The window, once mapped and maximised: its geometry no longer changes.
+# The window, once mapped and maximised by the window manager: then its
+# geometry no longer changes.
 win=""
 last=""
+stable=""
 for _ in $(seq 1 100); do
   sleep 0.2
   kill -0 "$pid" 2>/dev/null || { echo "$screen: the program ended"; exit 1; }
   [ -n "$win" ] || win=$(xdotool search --onlyvisible --name '^Brelvo Excel Comparator$' 2>/dev/null | head -1 || true)
   [ -n "$win" ] || continue
+  xprop -id "$win" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_MAXIMIZED_VERT || continue
   now=$(xwininfo -id "$win" | awk '/Absolute upper-left [XY]|Width|Height/ {printf "%s ", $NF}')
-  if [ "$now" = "$last" ]; then break; fi
+  if [ "$now" = "$last" ]; then stable=1; break; fi
   last=$now
 done
 [ -n "$win" ] || { echo "$screen: no window appeared"; exit 1; }
+[ -n "$stable" ] || { echo "$screen: the window was not maximised (last geometry: ${last:-none})"; exit 1; }
 read -r x y width height <<<"$last"
 echo "$screen: window at ${x},${y}, ${width}x${height}"
 # The title bar above the window is drawn by openbox: the window starts below it.

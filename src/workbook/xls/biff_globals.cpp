@@ -25,15 +25,51 @@ int biff_version(const Record& bof) {
     return u16(bof.data) >= 0x0600 ? 8 : 5;
 }
 
+enum class CutShort { Damaged, KeepWhatIsThere };
+
 // A string of the globals, Unicode in BIFF8 and a byte string in BIFF5.
 std::string globals_string(const Globals& g, std::span<const unsigned char> stream, const Record& r,
-                           std::size_t offset, int count_bytes_biff8, int count_bytes_biff5) {
+                           std::size_t offset, int count_bytes_biff8, int count_bytes_biff5,
+                           CutShort cut_short = CutShort::Damaged) {
     ContinuedReader in(stream, r, offset);
     std::string out;
     const bool ok = g.biff == 8 ? read_unicode_string(in, count_bytes_biff8, out)
                                 : read_byte_string(in, count_bytes_biff5, *g.code_page, out);
-    if (!ok) damaged();
+    if (!ok && cut_short == CutShort::Damaged) damaged();
     return out;
+}
+
+bool is_bof_at(std::span<const unsigned char> stream, std::uint32_t offset) {
+    return offset < stream.size() && stream.size() - offset >= 4 && u16(stream.data() + offset) == kBof;
+}
+
+// The offsets of the substreams that follow the globals (from `from`), in
+// stream order; those nested in a sheet (its embedded charts) left out.
+std::vector<std::uint32_t> substream_offsets(std::span<const unsigned char> stream, std::size_t from) {
+    std::vector<std::uint32_t> offsets;
+    RecordReader records(stream, from);
+    Record r;
+    std::size_t depth = 0;
+    for (std::size_t at = from; records.next(r); at = r.end) {
+        if (r.id == kBof && depth++ == 0) offsets.push_back(static_cast<std::uint32_t>(at));
+        else if (r.id == kEof && depth > 0) --depth;
+    }
+    return offsets;
+}
+
+// A BOUNDSHEET whose offset misses its sheet's BOF (some writers count
+// from the wrong place) names the substream at its own position among the
+// sheets: the sheets follow the globals in the order BOUNDSHEET lists them.
+void mend_sheet_offsets(std::span<const unsigned char> stream, std::size_t globals_end,
+                        std::vector<SheetEntry>& sheets, const std::vector<std::size_t>& positions) {
+    std::vector<std::uint32_t> offsets;
+    bool scanned = false;
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        if (is_bof_at(stream, sheets[i].offset)) continue;
+        if (!scanned) offsets = substream_offsets(stream, globals_end), scanned = true;
+        if (positions[i] >= offsets.size()) damaged();
+        sheets[i].offset = offsets[positions[i]];
+    }
 }
 
 void read_shared_strings(std::span<const unsigned char> stream, const Record& sst, SharedStrings& out) {
@@ -63,6 +99,8 @@ Globals read_globals(std::span<const unsigned char> stream, bool with_strings) {
     g.biff = biff_version(r);
     g.code_page = std::make_unique<CodePageText>();
     StyleFormatsBuilder styles(g.formats);
+    std::vector<std::size_t> sheet_positions;  // of each worksheet among all BOUNDSHEET records
+    std::size_t boundsheets = 0;
     bool ended = false;
     while (!ended && records.next(r)) {
         switch (r.id) {
@@ -77,14 +115,19 @@ Globals read_globals(std::span<const unsigned char> stream, bool with_strings) {
                 const std::uint32_t offset = u32(r.data);
                 const std::uint8_t type = r.data[5];
                 std::string name = globals_string(g, stream, r, 6, 1, 1);
-                if (type != kWorksheetType) break;
-                if (offset >= stream.size()) damaged();
+                if (type != kWorksheetType) {
+                    boundsheets += type != kModuleType;  // a module has no substream
+                    break;
+                }
                 g.worksheets.push_back({std::move(name), offset});
+                sheet_positions.push_back(boundsheets++);
                 break;
             }
             case kFormat:
                 if (r.len < 3) damaged();
-                styles.define(u16(r.data), globals_string(g, stream, r, 2, 2, 1));
+                // A code cut short by its record's end (a writer that counts
+                // one character too many) keeps what it has.
+                styles.define(u16(r.data), globals_string(g, stream, r, 2, 2, 1, CutShort::KeepWhatIsThere));
                 break;
             case kXf:
                 if (r.len < 4) damaged();
@@ -97,6 +140,7 @@ Globals read_globals(std::span<const unsigned char> stream, bool with_strings) {
         }
     }
     if (records.truncated()) damaged();
+    mend_sheet_offsets(stream, records.position(), g.worksheets, sheet_positions);
     g.xf_formats = styles.finish();
     return g;
 }

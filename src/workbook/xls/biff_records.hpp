@@ -52,6 +52,8 @@ inline constexpr std::uint16_t kGlobalsSubstream = 0x0005;
 
 // BOUNDSHEET's sheet type of a worksheet (the others are macro sheets, charts, modules).
 inline constexpr std::uint8_t kWorksheetType = 0x00;
+/// BOUNDSHEET's sheet type of a Visual Basic module, kept outside the workbook stream.
+inline constexpr std::uint8_t kModuleType = 0x06;
 
 struct Record {
     std::uint16_t id = 0;

@@ -130,15 +130,21 @@ bool ContinuedReader::chars(std::size_t count, bool wide, std::string& out) {
     std::uint32_t high = 0;
     while (count > 0) {
         if (left() == 0) {
-            // The characters go on in a CONTINUE record, behind its own flags byte.
-            if (!next_segment() || len_ == 0) break;
+            // The characters go on in a CONTINUE record, behind its own flags
+            // byte. Some writers leave a CONTINUE empty, or holding its flags
+            // byte alone: the characters then go on in the next one.
+            if (!next_segment()) break;
+            if (left() == 0) continue;
             wide = data_[pos_++] & 0x01;
+            continue;
         }
         const std::size_t unit = wide ? 2 : 1;
         const std::size_t n = std::min(count, left() / unit);
         if (n == 0) {
-            pos_ = len_;  // half a 16-bit unit at the end of a record: the string is damaged
-            break;
+            // Half a 16-bit unit at the end of a record: a byte some writers
+            // leave over before the characters go on in the next CONTINUE.
+            pos_ = len_;
+            continue;
         }
         if (wide) {
             out.reserve(out.size() + n);
@@ -184,13 +190,14 @@ bool read_byte_string(ContinuedReader& in, int count_bytes, const CodePageText& 
     }
     std::string raw;
     raw.reserve(count);
-    for (std::uint16_t i = 0; i < count; ++i) {
+    bool whole = true;
+    for (std::uint16_t i = 0; i < count && whole; ++i) {
         std::uint8_t b;
-        if (!in.byte(b)) return false;
-        raw.push_back(static_cast<char>(b));
+        whole = in.byte(b);
+        if (whole) raw.push_back(static_cast<char>(b));
     }
     code_page.append(reinterpret_cast<const unsigned char*>(raw.data()), raw.size(), out);
-    return true;
+    return whole;
 }
 
 }  // namespace brelvo::biff

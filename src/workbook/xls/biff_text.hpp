@@ -73,7 +73,9 @@ private:
 /// bytes run out before its characters do.
 bool read_unicode_string(ContinuedReader& in, int count_bytes, std::string& out);
 
-/// A BIFF5 byte string whose length is `count_bytes` (1 or 2) wide.
+/// A BIFF5 byte string whose length is `count_bytes` (1 or 2) wide. False
+/// when the bytes run out first (those read are appended all the same, as
+/// the characters of a cut Unicode string are).
 bool read_byte_string(ContinuedReader& in, int count_bytes, const CodePageText& code_page, std::string& out);
 
 }  // namespace brelvo::biff

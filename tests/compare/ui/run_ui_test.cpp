@@ -342,6 +342,31 @@ TEST_F(RunTest, ARuleFailureOfFile1StopsBeforeFile2IsLookedAt) {
     EXPECT_FALSE(std::filesystem::exists(output_path()));
 }
 
+// The change report fails as every run fails: a rule of file 1, an output
+// that is a loaded workbook, and a report too wide for a worksheet (8,200
+// shared columns make 16,404 columns of "Modificati") leave no file behind.
+TEST_F(RunTest, AChangeReportFailureTakesTheRunsFailurePath) {
+    app().set_text(field::output_mode, "differences");
+    app().set_bool(field::regex_enabled_1, true);
+    expect_run_fails("Regex File 1 abilitata ma pattern non valorizzato.", "RuleError", "chiavi del File 1");
+    app().set_bool(field::regex_enabled_1, false);
+    EXPECT_FALSE(std::filesystem::exists(output_path()));
+
+    std::vector<std::string> labels{"Codice"};
+    for (int c = 0; c < 8200; ++c) labels.push_back("C" + std::to_string(c));
+    std::vector<CellValue> row(labels.size(), CellValue{std::int64_t{1}});
+    row[0] = text("A");
+    load_pair(make_table(labels, {row}), make_table(labels, {row}));
+    app().set_text(field::output_mode, "differences");
+    const std::string before = log_contents();
+    app().run_comparison();
+    EXPECT_NE(log_since(before).find("Errore durante l'elaborazione: La tabella da scrivere ha 16.404 colonne, ma "
+                                     "un foglio Excel ne può contenere al massimo 16.384."),
+              std::string::npos)
+        << log_since(before);
+    EXPECT_FALSE(std::filesystem::exists(output_path()));
+}
+
 TEST_F(RunTest, AnOutputPathThatIsALoadedWorkbookIsRefusedAndTheWorkbookKept) {
     const std::string source1 = scratch() / "file1.xlsx";
     const std::string source2 = scratch() / "file2.xlsx";

@@ -62,6 +62,11 @@ std::string styles() {
            biff_record(0x00E0, le16(0) + le16(165) + std::string(16, '\0'));
 }
 
+std::uint16_t u16_at(const std::string& s, std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(s[at]) | static_cast<unsigned char>(s[at + 1]) << 8);
+}
+std::uint32_t u32_at(const std::string& s, std::size_t at) { return u16_at(s, at) | std::uint32_t{u16_at(s, at + 2)} << 16; }
+
 std::string rk_int(std::int32_t v) { return le32(static_cast<std::uint32_t>(v) << 2 | 0x02); }
 
 TEST_F(XlsReader, EveryCellRecordGivesTheValueTheXlsxReaderWould) {
@@ -223,6 +228,48 @@ TEST_F(XlsReader, SharedStringsAcrossContinueRecordsSwitchCharacterWidth) {
     EXPECT_EQ(t.text(0, 0), "abcdefghij");
     EXPECT_EQ(t.text(1, 0), "xyz");
     EXPECT_EQ(t.text(2, 0), "ok");
+}
+
+// What some writers leave in the strings and the sheet directory, and every
+// other reader reads: a CONTINUE that is empty or holds only its flags byte
+// in the middle of a shared string (the characters go on in the next one),
+// half a 16-bit character left over at a CONTINUE's end, a format code
+// whose count claims one character more than its record holds, and
+// BOUNDSHEET offsets that miss their sheets' BOF records (the sheets are then
+// the substreams after the globals, in BOUNDSHEET's order, a chart's
+// included and a sheet's embedded chart not).
+TEST_F(XlsReader, StringsAndSheetOffsetsOtherReadersForgiveAreRead) {
+    const std::string sst = biff_record(0x00FC, le32(2) + le32(2) + le16(7) + std::string(1, '\0') + "ab") +
+                            biff_record(0x003C, "") + biff_record(0x003C, "\x01") +
+                            biff_record(0x003C, "\x01" + biff_chars("c", true) + "\x00") +
+                            biff_record(0x003C, std::string("\x00" "defg", 5) + biff8_string("poi"));
+    const std::string cut_format = biff_record(0x041E, le16(164) + le16(11) + std::string(1, '\0') + "yyyy-mm-dd");
+    const std::string xf = biff_record(0x00E0, le16(0) + le16(164) + std::string(16, '\0'));
+    const std::string cells = biff_record(0x0204, cell_head(0, 0) + biff8_string("H")) +
+                              biff_record(0x00FD, cell_head(1, 0) + le32(0)) +
+                              biff_record(0x00FD, cell_head(2, 0) + le32(1)) +
+                              biff_record(0x027E, cell_head(3, 0) + rk_int(45322));
+    const SheetTable t = read_one(sst + cut_format + xf, cells);
+    ASSERT_EQ(t.row_count(), 3u);
+    EXPECT_EQ(t.text(0, 0), "abcdefg");
+    EXPECT_EQ(t.text(1, 0), "poi");
+    EXPECT_EQ(t.value(2, 0), CellValue(from_civil(2024, 1, 31)));
+
+    auto sheet = [](const char* label) {
+        const std::string embedded = biff_record(0x0809, le16(0x0600) + le16(0x0020) + std::string(12, '\0')) +
+                                     biff_record(0x000A, "");
+        return biff_record(0x0204, cell_head(0, 0) + biff8_string(label)) + embedded;
+    };
+    std::string stream = workbook_stream("", {{biff8_sheet_name("Uno"), sheet("A")},
+                                              {biff8_sheet_name("Grafico"), "", 2},
+                                              {biff8_sheet_name("Due"), sheet("B")}});
+    // Every BOUNDSHEET's offset 20 bytes short, as one writer counts them.
+    for (std::size_t at = 0; at + 4 <= stream.size(); at += 4 + u16_at(stream, at + 2))
+        if (u16_at(stream, at) == 0x0085) stream.replace(at + 4, 4, le32(u32_at(stream, at + 4) - 20));
+    const std::string path = write("offsets.xls", compound_file("Workbook", stream));
+    EXPECT_EQ(list_xls_sheets(path), (std::vector<std::string>{"Uno", "Due"}));
+    EXPECT_EQ(read_xls_sheet(path, "Uno").labels(), std::vector<std::string>{"A"});
+    EXPECT_EQ(read_xls_sheet(path, "Due").labels(), std::vector<std::string>{"B"});
 }
 
 // Excel 5/95: a "Book" stream, byte strings in the CODEPAGE's code page
