@@ -106,6 +106,9 @@ public:
     FormatId number_format(std::size_t row, std::size_t col) const override {
         return is_key(col) ? kNoFormat : side_.table->number_format(rows_[row], col);
     }
+    std::optional<FormatId> column_number_format(std::size_t col) const override {
+        return is_key(col) ? kNoFormat : side_.table->column_number_format(col);
+    }
 
 private:
     bool is_key(std::size_t col) const { return col + 1 == labels_.size(); }

@@ -51,6 +51,11 @@ public:
         if (!c.formats.empty()) return c.formats[row];
         return c.format == kUnsetFormat ? kNoFormat : static_cast<FormatId>(c.format);
     }
+    std::optional<FormatId> column_number_format(std::size_t col) const override {
+        const Column& c = columns_[col];
+        if (!c.formats.empty()) return std::nullopt;
+        return c.format == kUnsetFormat ? kNoFormat : static_cast<FormatId>(c.format);
+    }
 
     // ---- building -------------------------------------------------------------
     /// Appends a column with `label`; existing rows get an empty cell in it.

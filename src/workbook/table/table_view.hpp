@@ -4,6 +4,7 @@
 // writer and the key derivation need no physical copy of a table.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,10 @@ public:
     /// The format of a number or date-time cell (row, col) in its source;
     /// kNoFormat for none. Other kinds of cell have none.
     virtual FormatId number_format(std::size_t /*row*/, std::size_t /*col*/) const { return kNoFormat; }
+    /// The format all numbers and date-times of column `col` share, when
+    /// they do (kNoFormat: none has one); nullopt when number_format() must
+    /// be asked cell by cell. Saves the writer a call per cell.
+    virtual std::optional<FormatId> column_number_format(std::size_t /*col*/) const { return std::nullopt; }
 
     /// The cell as an owning CellValue (allocates for texts).
     CellValue value(std::size_t row, std::size_t col) const;

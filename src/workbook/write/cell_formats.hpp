@@ -39,8 +39,8 @@ struct CellStyles {
     /// By the FormatId of the sheet's table (index 0, no format, unused):
     /// the cell format of each number format, plain and with the changed
     /// fill (the latter empty in a workbook without changed cells).
-    std::vector<std::uint32_t> formatted;
-    std::vector<std::uint32_t> changed_formatted;
+    std::vector<std::uint32_t> formatted{};
+    std::vector<std::uint32_t> changed_formatted{};
 };
 
 }  // namespace brelvo

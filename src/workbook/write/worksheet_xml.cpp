@@ -80,6 +80,13 @@ WorksheetXml::WorksheetXml(const TableView& table, CellStyles styles, bool selec
     const std::size_t columns = table.column_count();
     cell_openers_.reserve(columns);
     for (std::size_t c = 0; c < columns; ++c) cell_openers_.push_back("<c r=\"" + column_letters(c));
+    if (formatted_) {
+        column_formats_.reserve(columns);
+        for (std::size_t c = 0; c < columns; ++c) {
+            const std::optional<FormatId> shared = table.column_number_format(c);
+            column_formats_.push_back(shared ? *shared : -1);
+        }
+    }
     buffer_.reserve(kChunk + 64 * 1024);
 }
 
@@ -209,8 +216,9 @@ void WorksheetXml::append_row(std::size_t row) {
         const bool changed = styled_ && t.cell_style(row, c) == CellStyle::Changed;
         const std::size_t cell_start = buffer_.size();
         const CellKind kind = t.kind(row, c);
-        const FormatId format =
-            formatted_ && kind >= CellKind::Whole && kind <= CellKind::DateTime ? t.number_format(row, c) : kNoFormat;
+        FormatId format = kNoFormat;
+        if (formatted_ && kind >= CellKind::Whole && kind <= CellKind::DateTime)
+            format = column_formats_[c] >= 0 ? static_cast<FormatId>(column_formats_[c]) : t.number_format(row, c);
         switch (kind) {
             case CellKind::Empty: break;
             case CellKind::Text: append_text_cell(c, t.text(row, c), changed ? styles_.changed : 0); break;

@@ -79,6 +79,8 @@ private:
     bool selected_;
     bool styled_;     // the table styles some cells: ask it for each
     bool formatted_;  // some cells keep a number format: ask for each number
+    // Per column: the format its numbers share, or -1 where each has its own.
+    std::vector<std::int32_t> column_formats_;
     std::vector<double> widths_;
     // "<c r=\"AB" for each column: the row number and the closing quote follow.
     std::vector<std::string> cell_openers_;
