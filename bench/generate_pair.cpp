@@ -2,6 +2,7 @@
 //
 //   brelvo_bench_gen ROWS FILE1 FILE2 [SEED]
 //   brelvo_bench_gen --csv ROWS FILE.csv [SEED]
+//   brelvo_bench_gen --csv2 ROWS FILE.csv [SEED]
 //
 // Each file has one sheet of ROWS data rows under a header row, 8 columns:
 // a product code (mixed case, stray leading/trailing spaces, now and then a
@@ -20,7 +21,8 @@
 // Prints "matches N": the exact number of rows of file 1 whose normalised
 // code (trimmed, lower case) occurs in file 2, for cross-checking results.
 //
-// With --csv it writes file 1's rows instead as a delimited text, as an
+// With --csv it writes file 1's rows instead as a delimited text (with
+// --csv2 file 2's, printing "matches N" as above), as an
 // Italian export looks: ';' between fields, UTF-8 without a byte-order
 // mark, CRLF line ends, every description in double quotes (now and then
 // with a ';' or a "" inside), amounts with a decimal comma, dates as
@@ -222,17 +224,28 @@ void append_csv_row(std::string& out, const std::string& code, Rng& r) {
     out += "\r\n";
 }
 
-int write_csv(std::uint64_t rows, const char* path, std::uint64_t seed) {
+bool shared_row(std::uint64_t seed, std::uint64_t j);
+
+// File 1's rows, or with `file` 2 file 2's (its codes as in the workbook
+// pair), as delimited text; returns the exit code and counts file 2's rows
+// that carry a code of file 1 in `matches`.
+int write_csv(std::uint64_t rows, const char* path, std::uint64_t seed, int file, std::uint64_t& matches) {
     std::FILE* f = std::fopen(path, "wb");
     if (!f) {
         std::fprintf(stderr, "brelvo_bench_gen: cannot create %s\n", path);
         return 1;
     }
-    const Permutation order1(rows, seed);
+    const Permutation order1(rows, seed), order2(rows, seed * 31 + 17);
     std::string out = "Codice;Descrizione;Categoria;Quantità;Prezzo;Data;Attivo;Note\r\n";
     for (std::uint64_t i = 0; i < rows; ++i) {
-        Rng r = row_rng(seed, 1, i, 0);
-        const std::string code = code_text(order1(i), r);
+        Rng r = row_rng(seed, static_cast<std::uint64_t>(file), i, 0);
+        std::uint64_t id = order1(i);
+        if (file == 2) {
+            const bool shared = shared_row(seed, i);
+            matches += shared;
+            id = shared ? order2(i) : rows + i;
+        }
+        const std::string code = code_text(id, r);
         append_csv_row(out, code, r);
         if (out.size() > (1u << 20) || i + 1 == rows) {
             if (std::fwrite(out.data(), 1, out.size(), f) != out.size()) {
@@ -259,17 +272,21 @@ bool shared_row(std::uint64_t seed, std::uint64_t j) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 4 && argc <= 5 && std::string(argv[1]) == "--csv") {
+    if (argc >= 4 && argc <= 5 && (std::string(argv[1]) == "--csv" || std::string(argv[1]) == "--csv2")) {
         const std::uint64_t rows = std::strtoull(argv[2], nullptr, 10);
         if (rows == 0 || rows > 1048575) {
             std::fprintf(stderr, "ROWS must be between 1 and 1048575\n");
             return 2;
         }
-        return write_csv(rows, argv[3], argc == 5 ? std::strtoull(argv[4], nullptr, 10) : 20240601);
+        const int file = std::string(argv[1]) == "--csv2" ? 2 : 1;
+        std::uint64_t matches = 0;
+        const int code = write_csv(rows, argv[3], argc == 5 ? std::strtoull(argv[4], nullptr, 10) : 20240601, file, matches);
+        if (code == 0 && file == 2) std::printf("matches %llu\n", static_cast<unsigned long long>(matches));
+        return code;
     }
     if (argc < 4 || argc > 5) {
-        std::fprintf(stderr, "usage: %s ROWS FILE1 FILE2 [SEED]\n       %s --csv ROWS FILE.csv [SEED]\n", argv[0],
-                     argv[0]);
+        std::fprintf(stderr, "usage: %s ROWS FILE1 FILE2 [SEED]\n       %s --csv|--csv2 ROWS FILE.csv [SEED]\n",
+                     argv[0], argv[0]);
         return 2;
     }
     const std::uint64_t rows = std::strtoull(argv[1], nullptr, 10);

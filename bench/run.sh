@@ -7,9 +7,10 @@
 #
 # ROWS defaults to "100000 1000000". Pairs are generated once into
 # build/bench-data/ (reused when present); raw outputs go there as well.
-# --no-csv leaves out the .csv phase; --csv-only runs it alone.
+# --no-csv leaves out the .csv phase and the CSV job; --csv-only runs them alone.
 # Installs the peers' packages (Debian python3-pandas, python3-xlsxwriter, python3-odf,
-# time; npm "xlsx" pinned by bench/peers/package-lock.json) when missing.
+# time; npm "xlsx" and "@duckdb/node-api" pinned by bench/peers/package-lock.json)
+# when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -27,7 +28,7 @@ while [ $# -gt 0 ]; do
     --no-peers) peers=0; shift ;;
     --no-csv) csv_phase=0; shift ;;
     --csv-only) csv_only=1; shift ;;
-    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
     *) sizes+=("$1"); shift ;;
   esac
 done
@@ -44,24 +45,22 @@ if [ "$peers" = 1 ]; then
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
   done
-  if [ "$csv_only" = 0 ]; then
-    command -v node >/dev/null || need+=(nodejs)
-    command -v soffice >/dev/null || need+=(libreoffice-calc-nogui)
-    command -v npm >/dev/null || need+=(npm)
-  fi
+  command -v node >/dev/null || need+=(nodejs)  # SheetJS, and DuckDB for the CSV job
+  command -v npm >/dev/null || need+=(npm)
+  [ "$csv_only" = 1 ] || command -v soffice >/dev/null || need+=(libreoffice-calc-nogui)
   if [ ${#need[@]} -gt 0 ]; then
     SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
     $SUDO apt-get update -q
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${need[@]}"
   fi
-  if [ "$csv_only" = 0 ] && [ ! -d bench/peers/node_modules/xlsx ]; then
+  if [ ! -d bench/peers/node_modules/xlsx ] || [ ! -d bench/peers/node_modules/@duckdb/node-api ]; then
     (cd bench/peers && npm ci --no-audit --no-fund)
   fi
 fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j2 --target brelvo_bench_gen brelvo_bench brelvo_xls_bench brelvo_ods_bench brelvo_xlsb_bench \
-  brelvo_csv_bench
+cmake --build build -j2 --target brelvo_bench_gen brelvo_bench brelvo_key_columns_bench brelvo_xls_bench brelvo_ods_bench \
+  brelvo_xlsb_bench brelvo_csv_bench brelvo_job_once brelvo_read_once
 
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 echo "machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2/1048576}' /proc/meminfo); load average at start: $(load)" \
@@ -104,14 +103,50 @@ csv_phase() {
   awk '/^csv_floor/ {fw = $2; fc = $3} /^csv_read/ {w = $2; c = $3}
        /^rows/ {for (i = 1; i < NF; i++) v[$i] = $(i + 1)}
        /^pandas_csv/ {p = (p == "" || $2 < p) ? $2 : p; pc = $3; pm = $5}
-       END { printf ".csv read wall %.3f s, CPU %.3f s = %.1f x its floor (read + scan of the file) %.3f s, CPU %.3f s\n", w, c, c / fc, fw, fc;
+       END { printf ".csv read CPU %.3f s = %.1f x its floor (the file read and scanned) %.3f s (wall %.3f s)\n", c, c / fc, fc, fw;
              printf ".csv read wall %.3f s, CPU %.3f s; table %.1f MB (filled %.1f MB); peak RSS %.1f MB, %.1f MB before reading; peak - table %.1f MB\n",
                     w, c, v["table_mb"], v["table_used_mb"], v["peak_rss_mb"], v["baseline_rss_mb"], v["peak_rss_mb"] - v["table_used_mb"];
              if (p != "") printf "pandas wall %.3f s, CPU %.3f s, peak RSS %.1f MB; pandas / program wall %.1fx (target >= 3x), CPU %.1fx\n", p, pc, pm, p / w, pc / c }' \
     "$data/csv_phase.txt"
 }
+# The CSV job: the whole comparison job on the CSV twins of the 1,000,000-row
+# pair (read both, keys trimmed and lower-cased, rows of file 1 whose key is
+# in file 2, written as .xlsx) by the program in one process
+# (brelvo_job_once), and by DuckDB on 8 threads writing a delimited text
+# (bench/peers/duckdb_csv_job.js), whole processes under /usr/bin/time,
+# alternated round by round. Figure to reach: DuckDB wall / program wall
+# >= 1.5, medians of the rounds.
+csv_job_phase() {
+  local c1="$data/csv_1000000.csv" c2="$data/csv2_1000000.csv"
+  [ -f "$c1" ] || { ./build/bench/brelvo_bench_gen --csv 1000000 "$c1.tmp" && mv "$c1.tmp" "$c1"; }
+  [ -f "$c2" ] || { ./build/bench/brelvo_bench_gen --csv2 1000000 "$c2.tmp" > /dev/null && mv "$c2.tmp" "$c2"; }
+  local out="$data/csv_job.txt"
+  : > "$out"
+  echo "CSV job ($runs rounds, program and DuckDB alternated)..."
+  for ((i = 0; i < runs; i++)); do
+    /usr/bin/time -f "brelvo wall %e cpu %U %S rss %M" -a -o "$out" ./build/bench/brelvo_job_once "$c1" "$c2" "$data/csv_job_out.xlsx" \
+      | awk '/^info rows/ {print "brelvo rows", $3}' >> "$out"
+    echo "brelvo bytes $(stat -c %s "$data/csv_job_out.xlsx")" >> "$out"
+    if [ "$peers" = 1 ]; then
+      /usr/bin/time -f "duckdb wall %e cpu %U %S rss %M" -a -o "$out" node bench/peers/duckdb_csv_job.js "$c1" "$c2" "$data/csv_job_out.csv" 8 \
+        | sed 's/^/duckdb /' >> "$out"
+    fi
+  done
+  rm -f "$data/csv_job_out.xlsx" "$data/csv_job_out.csv"
+  awk 'function med(a, n,   i, j, t) { for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+                                     return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
+       $2 == "wall" { n[$1]++; w[$1, n[$1]] = $3; c[$1, n[$1]] = $5 + $6; if ($8 > m[$1]) m[$1] = $8 }
+       $2 == "rows" { rows[$1] = $3 } $2 == "bytes" { bytes = $3 }
+       END { for (who in n) { for (i = 1; i <= n[who]; i++) { ww[i] = w[who, i]; cc[i] = c[who, i] }
+                              mw[who] = med(ww, n[who]); mc[who] = med(cc, n[who]) }
+             printf "CSV job, program: wall %.2f s, CPU %.2f s, peak %.0f MB, %s rows, .xlsx %.1f MB\n", mw["brelvo"], mc["brelvo"], m["brelvo"] / 1024, rows["brelvo"], bytes / 1e6;
+             if ("duckdb" in n) printf "CSV job, DuckDB 8 threads: wall %.2f s, CPU %.2f s, peak %.0f MB, %s rows; DuckDB / program wall %.2fx (target >= 1.5x), CPU %.2fx\n",
+                                       mw["duckdb"], mc["duckdb"], m["duckdb"] / 1024, rows["duckdb"], mw["duckdb"] / mw["brelvo"], mc["duckdb"] / mc["brelvo"] }' "$out"
+}
+
 if [ "$csv_only" = 1 ]; then
   csv_phase
+  csv_job_phase
   echo "load average at end: $(load)" | tee -a "$data/machine.txt"
   exit 0
 fi
@@ -133,6 +168,16 @@ for n in "${sizes[@]}"; do
   fi
 done
 
+# The keys of several columns: the job on the largest pair keyed on "Codice"
+# alone and on two columns, in the same runs. Figure to reach: the job keyed
+# on two columns takes no more than 1.3 x the job keyed on one.
+n="${sizes[-1]}"
+echo "keys of two columns on $n rows ($runs runs)..."
+./build/bench/brelvo_key_columns_bench "$data/pair_${n}_1.xlsx" "$data/pair_${n}_2.xlsx" "$data/out_keys_${n}.xlsx" \
+  --runs "$runs" | tee "$data/key_columns_${n}.txt"
+awk '/^ratio/ {printf "key of %s: whole %.2f x (CPU %.2f x), run %.2f x (CPU %.2f x) the one-column job (target <= 1.3)\n",
+               substr($2, 1, index($2, "/") - 1), $4, $5, $7, $8}' "$data/key_columns_${n}.txt"
+
 # The .xls phase: a table of 65,535 rows under its header (as many as an
 # .xls sheet holds), written as .xlsx by the generator and saved as Excel 97
 # by LibreOffice, read by the program (both files) and by xlrd, on the same
@@ -146,13 +191,26 @@ if command -v soffice >/dev/null; then
   fi
   echo ".xls phase ($runs runs; xlrd $peer_runs)..."
   ./build/bench/brelvo_xls_bench "$xb" "$xt" --runs "$runs" | tee "$data/xls_phase.txt"
+  # Cold: one browse (list, then read the first sheet) in a fresh process,
+  # the .xls and its .xlsx twin alternated round by round.
+  for ((i = 0; i < runs; i++)); do
+    for f in "$xb" "$xt"; do
+      /usr/bin/time -f "cold_${f##*.} %e %U %S %M %R" -a -o "$data/xls_phase.txt" ./build/bench/brelvo_read_once "$f" > /dev/null
+    done
+  done
   if [ "$peers" = 1 ]; then
     for ((i = 0; i < peer_runs; i++)); do /usr/bin/python3 bench/peers/xlrd_read.py "$xb" | tee -a "$data/xls_phase.txt"; done
   fi
-  awk '/^xls_floor/ {xf = $3} /^xlsx_floor/ {tf = $3}
+  awk 'function med(a, n,   i, j, t) { for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+                                     return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
+       /^cold_/ { k = $1; n[k]++; w[k, n[k]] = $2; c[k, n[k]] = $3 + $4; if ($5 > m[k]) m[k] = $5; pf[k] = $6 }
+       /^xls_floor/ {xf = $3} /^xlsx_floor/ {tf = $3}
        /^xls_read/ {x = $3} /^xlsx_read/ {t = $3} /^xlrd_cpu/ {p = (p == "" || $2 < p) ? $2 : p}
        END { printf ".xls read CPU %.3f s = %.1f x its floor %.3f s (read + scan of the file); .xlsx read CPU %.3f s = %.1f x its floor %.3f s\n", x, x / xf, xf, t, t / tf, tf;
              printf ".xls / .xlsx %.2f (target <= 0.6)\n", x / t;
+             for (k in n) { for (i = 1; i <= n[k]; i++) { ww[i] = w[k, i]; cc[i] = c[k, i] } cw[k] = med(ww, n[k]); cc_[k] = med(cc, n[k]) }
+             if ("cold_xls" in n) printf "cold browse in a fresh process: .xls wall %.2f s, CPU %.2f s, peak %.1f MB, %d page faults; .xlsx wall %.2f s, CPU %.2f s, peak %.1f MB; .xls / .xlsx wall %.2f, CPU %.2f (target <= 1)\n",
+                                         cw["cold_xls"], cc_["cold_xls"], m["cold_xls"] / 1024, pf["cold_xls"], cw["cold_xlsx"], cc_["cold_xlsx"], m["cold_xlsx"] / 1024, cw["cold_xls"] / cw["cold_xlsx"], cc_["cold_xls"] / cc_["cold_xlsx"];
              if (p != "") printf "xlrd CPU %.3f s; xlrd / .xls %.1fx (target >= 15x)\n", p, p / x }' "$data/xls_phase.txt"
 else
   echo "note: soffice is missing; no .xls phase"
@@ -175,10 +233,11 @@ if command -v soffice >/dev/null; then
   if [ "$peers" = 1 ]; then
     for ((i = 0; i < peer_runs; i++)); do /usr/bin/python3 bench/peers/odf_read.py "$ob" | tee -a "$data/ods_phase.txt"; done
   fi
-  awk '/^floor/ {f = $3} /^zlib_figure/ {z = $3} /^ods_list/ {l = $3} /^ods_read/ {r = $3} /^xlsx_read/ {x = $3}
+  awk '/^floor/ {f = $3} /^zlib_figure/ {z = $3} /^ods_list/ {l = $3} /^ods_read/ {r = $3} /^ods_browse/ {b = $3} /^xlsx_read/ {x = $3}
        /^odf_cpu/ {p = (p == "" || $2 < p) ? $2 : p}
        END { printf ".ods read CPU %.3f s = %.2f x floor %.3f s (ISA-L inflate + CRC + scan of content.xml); list + read %.2f x floor; .xlsx read %.3f s\n",
                     r, r / f, f, (l + r) / f, x;
+             printf ".ods browse (sheets listed and the first read in one pass) CPU %.3f s = %.2f x floor (target <= 1.5)\n", b, b / f;
              printf "former figure (libzip + zlib inflate + scan) %.3f s; .ods read / it %.2f (target <= 2)\n", z, r / z;
              if (p != "") printf "odfpy CPU %.3f s; odfpy / .ods read %.0fx (target >= 100x)\n", p, p / r }' "$data/ods_phase.txt"
 else
@@ -202,7 +261,10 @@ else
   echo "note: no 100000-row pair in this run; no .xlsb phase"
 fi
 
-[ "$csv_phase" = 1 ] && csv_phase
+if [ "$csv_phase" = 1 ]; then
+  csv_phase
+  csv_job_phase
+fi
 echo "load average at end: $(load)" | tee -a "$data/machine.txt"
 
 /usr/bin/python3 bench/report.py "$data" "$runs" "${sizes[@]}"

@@ -189,6 +189,27 @@ int main(int argc, char** argv) {
         app.select_output_file();
         app.run_comparison();
 
+        // 6. A key of two columns: supplier and code.
+        app.reset_form();
+        dialogs.open_answers = {examples + "/prezzi_fornitori_2024.xlsx", examples + "/prezzi_fornitori_2025.xlsx"};
+        app.select_file(1);
+        app.select_file(2);
+        for (const char* combo : {ExcelComparatorApp::column1_2_combo, ExcelComparatorApp::column2_2_combo}) {
+            brelvo::tcl::call(interp, {combo, "set", "Codice"});  // as picked in the drop-down
+        }
+        app.set_text(field::output_mode, "joined");
+        app.set_text(field::join_mode, "inner");
+        dialogs.save_answers = {out + "/join_fornitori.xlsx"};
+        app.select_output_file();
+        dialogs.shoot_next_box = png + "/guida_chiavi.png";
+        app.preview_transformed_values();
+        app.run_comparison();
+        app.set_text(field::compare_mode, "different");
+        app.set_text(field::join_mode, "outer");
+        dialogs.save_answers = {out + "/join_fornitori_differenze.xlsx"};
+        app.select_output_file();
+        app.run_comparison();
+
         for (const std::string& box : dialogs.boxes) std::printf("box: %s\n---\n", box.c_str());
     }
     Tcl_DeleteInterp(interp);

@@ -3,6 +3,10 @@
 //   listino_magazzino.xlsx  the warehouse's own list (file 2 in the guide)
 // The supplier typed its codes carelessly (stray spaces, mixed case, one code
 // with a space instead of the dash), which is what the key options are for.
+// And, for the keys of two columns:
+//   prezzi_fornitori_2024.xlsx, prezzi_fornitori_2025.xlsx  the prices of
+//   several suppliers in two years, where the same code comes from more than
+//   one supplier, so only supplier and code together identify a row.
 //
 // Usage: brelvo_make_examples <output directory>
 
@@ -80,6 +84,43 @@ bool write_list(const std::string& path, const char* sheet_name, const std::vect
     return workbook_close(workbook) == LXW_NO_ERROR;
 }
 
+struct SupplierPrice {
+    const char* supplier;
+    const char* code;
+    double price;
+};
+
+const std::vector<SupplierPrice> prices_2024 = {
+    {"Rossi", "VT-100", 0.12}, {"Bianchi", "VT-100", 0.10}, {"Rossi", "DD-200", 0.05},
+    {"Bianchi", "RN-300", 0.03}, {"Verdi", "VT-100", 0.11},
+};
+const std::vector<SupplierPrice> prices_2025 = {
+    {"Rossi", "VT-100", 0.13}, {"Bianchi", "vt-100", 0.10}, {"Rossi", "DD-200", 0.06},
+    {"Verdi", "DD-200", 0.05}, {"Bianchi ", "RN-300", 0.03},
+};
+
+bool write_prices(const std::string& path, const char* sheet_name, const std::vector<SupplierPrice>& rows) {
+    lxw_workbook* workbook = workbook_new(path.c_str());
+    if (workbook == nullptr) return false;
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, sheet_name);
+    lxw_format* bold = workbook_add_format(workbook);
+    format_set_bold(bold);
+    lxw_format* euro = workbook_add_format(workbook);
+    format_set_num_format(euro, "0.00");
+    worksheet_set_column(sheet, 0, 2, 12, nullptr);
+    worksheet_write_string(sheet, 0, 0, "Fornitore", bold);
+    worksheet_write_string(sheet, 0, 1, "Codice", bold);
+    worksheet_write_string(sheet, 0, 2, "Prezzo", bold);
+    lxw_row_t row = 1;
+    for (const SupplierPrice& p : rows) {
+        worksheet_write_string(sheet, row, 0, p.supplier, nullptr);
+        worksheet_write_string(sheet, row, 1, p.code, nullptr);
+        worksheet_write_number(sheet, row, 2, p.price, euro);
+        ++row;
+    }
+    return workbook_close(workbook) == LXW_NO_ERROR;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,7 +130,9 @@ int main(int argc, char** argv) {
     }
     const std::string dir = argv[1];
     if (!write_list(dir + "/listino_fornitore.xlsx", "Listino", supplier, false) ||
-        !write_list(dir + "/listino_magazzino.xlsx", "Magazzino", warehouse, true)) {
+        !write_list(dir + "/listino_magazzino.xlsx", "Magazzino", warehouse, true) ||
+        !write_prices(dir + "/prezzi_fornitori_2024.xlsx", "Prezzi", prices_2024) ||
+        !write_prices(dir + "/prezzi_fornitori_2025.xlsx", "Prezzi", prices_2025)) {
         std::fprintf(stderr, "could not write the examples in %s\n", dir.c_str());
         return 1;
     }

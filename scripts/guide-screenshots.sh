@@ -17,7 +17,7 @@ mkdir -p "$work/out" "$work/png" docs
 cp examples/*.xlsx "$work/"
 # The window fills the screen, so a screenshot of the screen is the window;
 # the height shows every section without scrolling.
-xvfb-run -a -s "-screen 0 1024x1400x24" ./build/brelvo_guide_screenshots "$work" "$work/out" "$work/png"
+xvfb-run -a -s "-screen 0 1024x1540x24" ./build/brelvo_guide_screenshots "$work" "$work/out" "$work/png"
 
 /usr/bin/python3 - "$work/out" <<'PY'
 import sys
@@ -28,6 +28,8 @@ f1 = ["Codice", "Descrizione", "Prezzo", "brelvo_processed_key"]
 f2 = ["Codice", "Descrizione", "Prezzo", "Giacenza", "brelvo_processed_key"]
 join = ["brelvo_processed_key", "Codice_file1", "Codice_file2", "Descrizione_file1",
         "Descrizione_file2", "Prezzo_file1", "Prezzo_file2", "Giacenza", "_merge"]
+suppliers = ["brelvo_processed_key", "Fornitore_file1", "Fornitore_file2", "Codice_file1", "Codice_file2",
+             "Prezzo_file1", "Prezzo_file2", "_merge"]
 common = ["it-0101", "it-0102", "it-0103", "it-0104", "it-0210", "it-0321", "it-0450", "it-0451"]
 only2 = ["it-0320", "it-0600", "it-0601", "it-0602", "it-0700"]
 expected = {
@@ -43,6 +45,9 @@ expected = {
                                 + ["left_only"]),
     "solo_cifre.xlsx": (f1, ["0101", "0102", "0103", "0104", "0210", "0320", "0321", "0450", "0451"], None),
     "solo_cifre_mancanti.xlsx": (f1, ["0105", "0211", "0500"], None),
+    "join_fornitori.xlsx": (suppliers, ["rossi | vt-100", "bianchi | vt-100", "rossi | dd-200", "bianchi | rn-300"],
+                            ["both"] * 4),
+    "join_fornitori_differenze.xlsx": (suppliers, ["verdi | vt-100", "verdi | dd-200"], ["left_only", "right_only"]),
 }
 failed = False
 for name, (labels, keys, merges) in expected.items():

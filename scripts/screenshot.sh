@@ -8,7 +8,7 @@ program=${1:-build/brelvo-excel-comparator}
 out=docs/screenshot.png
 if [ "${BRELVO_SCREENSHOT_DISPLAY:-}" != 1 ]; then
   mkdir -p docs
-  BRELVO_SCREENSHOT_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x1440x24" "$0" "$program"
+  BRELVO_SCREENSHOT_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x1540x24" "$0" "$program"
 fi
 openbox &
 wm=$!

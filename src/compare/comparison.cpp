@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "compare/key_index.hpp"
+#include "compare/validation.hpp"
 #include "workbook/failure.hpp"
 
 namespace brelvo {
@@ -252,6 +253,9 @@ std::unique_ptr<ComparisonResult> build_result(const TableView& table1, KeyColum
     if (keys1.size() != table1.row_count() || keys2.size() != table2.row_count()) {
         throw std::invalid_argument("build_result: one key per table row is required");
     }
+    if (keys1.part_count() != keys2.part_count()) {
+        throw std::invalid_argument("build_result: keys of the same number of parts are required");
+    }
     if (settings.output_mode == OutputMode::Differences) {
         throw std::invalid_argument("build_result: the change report is built by build_difference_report");
     }
@@ -342,24 +346,25 @@ std::unique_ptr<ComparisonResult> build_result(const TableView& table1, KeyColum
     return result;
 }
 
-RunKeys derive_run_keys(const SheetTable& table1, const std::string& column1, const SheetTable& table2,
-                        const std::string& column2, RunSettings settings, const RunHooks& hooks) {
+RunKeys derive_run_keys(const SheetTable& table1, const KeyLabels& columns1, const SheetTable& table2,
+                        const KeyLabels& columns2, RunSettings settings, const RunHooks& hooks) {
+    if (columns1.size() != columns2.size()) throw ValidationError(kDifferentKeyCountsMessage);
     const auto starting = [&](RunStep step) {
         if (hooks.on_step) hooks.on_step(step);
     };
     starting(RunStep::KeysOfFile1);
-    KeyColumn keys1 = derive_keys(table1, column1, 1, settings.file1, settings.case_insensitive);
+    KeyColumn keys1 = derive_keys(table1, columns1, 1, settings.file1, settings.case_insensitive);
     starting(RunStep::KeysOfFile2);
-    KeyColumn keys2 = derive_keys(table2, column2, 2, settings.file2, settings.case_insensitive);
+    KeyColumn keys2 = derive_keys(table2, columns2, 2, settings.file2, settings.case_insensitive);
     starting(RunStep::Choices);
     if (hooks.choose) hooks.choose(settings);
     return RunKeys{std::move(keys1), std::move(keys2), std::move(settings)};
 }
 
-std::unique_ptr<ComparisonResult> build_result(const SheetTable& table1, const std::string& column1,
-                                               const SheetTable& table2, const std::string& column2,
+std::unique_ptr<ComparisonResult> build_result(const SheetTable& table1, const KeyLabels& columns1,
+                                               const SheetTable& table2, const KeyLabels& columns2,
                                                RunSettings settings, const RunHooks& hooks) {
-    RunKeys run = derive_run_keys(table1, column1, table2, column2, std::move(settings), hooks);
+    RunKeys run = derive_run_keys(table1, columns1, table2, columns2, std::move(settings), hooks);
     if (hooks.on_step) hooks.on_step(RunStep::Result);
     return build_result(table1, std::move(run.keys1), table2, std::move(run.keys2), run.settings);
 }

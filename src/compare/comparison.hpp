@@ -6,6 +6,9 @@
 // row, the row of file 1 and/or file 2 it shows, and reads every other cell
 // from the stored tables on demand. No table is copied or changed.
 //
+// The key of a row is that of its key columns (one to three per file); a
+// key of several columns is written as its parts joined by " | ".
+//
 // Conditions: "equal" keeps the rows whose key the other file has (in a
 // join: the pairs), "different" those whose key it lacks (in a join: the
 // rows without a partner), "all" every row (in a join: every row its kind
@@ -132,7 +135,7 @@ private:
 };
 
 /// Builds the result from the keys already derived (keys1 from `table1`,
-/// keys2 from `table2`, one per row). Membership and pairing go through hash
+/// keys2 from `table2`, one per row, of the same number of parts). Membership and pairing go through hash
 /// sets of the keys. Before building, the number of result rows is counted
 /// from the key counts; a result with more than kWorksheetMaxDataRows rows throws
 /// Failure ("Il risultato avrebbe {rows} righe, ...") and nothing is built.
@@ -160,20 +163,19 @@ struct RunKeys {
     RunSettings settings;
 };
 
-/// The first steps of a run on two tables: derives the keys of file 1
-/// (column labelled `column1`), then those of file 2, and lets `hooks`
-/// complete the choices (steps KeysOfFile1, KeysOfFile2, Choices). A
-/// failure in file 1's rules stops before file 2's keys are derived.
-RunKeys derive_run_keys(const SheetTable& table1, const std::string& column1, const SheetTable& table2,
-                        const std::string& column2, RunSettings settings, const RunHooks& hooks = {});
+/// The first steps of a run on two tables: derives the keys of file 1 (the
+/// columns labelled `columns1`), then those of file 2 (`columns2`), and lets
+/// `hooks` complete the choices (steps KeysOfFile1, KeysOfFile2, Choices). A
+/// failure in file 1's rules stops before file 2's keys are derived. Throws
+/// ValidationError (kDifferentKeyCountsMessage) before any key is derived
+/// when the two files have different numbers of key columns.
+RunKeys derive_run_keys(const SheetTable& table1, const KeyLabels& columns1, const SheetTable& table2,
+                        const KeyLabels& columns2, RunSettings settings, const RunHooks& hooks = {});
 
-/// The whole run on two tables: derives the keys of file 1 (column labelled
-/// `column1`) and then of file 2, lets `hooks` complete the choices, and
-/// builds the result. A failure in file 1's rules stops before file 2's keys
-/// are derived. Throws what derive_keys, the hooks and the other overload
-/// throw.
-std::unique_ptr<ComparisonResult> build_result(const SheetTable& table1, const std::string& column1,
-                                               const SheetTable& table2, const std::string& column2,
+/// The whole run on two tables: derive_run_keys, then the result. Throws
+/// what derive_run_keys and the other overload throw.
+std::unique_ptr<ComparisonResult> build_result(const SheetTable& table1, const KeyLabels& columns1,
+                                               const SheetTable& table2, const KeyLabels& columns2,
                                                RunSettings settings, const RunHooks& hooks = {});
 
 /// Makes `labels` unique in place: labels equal to one of `reserved` at the

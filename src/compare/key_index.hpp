@@ -24,10 +24,13 @@ public:
     std::uint32_t first_row(std::uint32_t group) const { return first_row_[group]; }
     /// The group of the key of `row` of the indexed column.
     std::uint32_t group_of_row(std::size_t row) const { return group_of_row_[row]; }
-    /// The group of `key`, or npos when the column does not hold it.
+    /// The group of the key shown as `key`, or npos when the column does not
+    /// hold it. A key of several parts whose text does not tell its parts
+    /// apart (see KeyColumn) is found only by find_all.
     std::uint32_t find(std::string_view key) const;
     bool contains(std::string_view key) const { return find(key) != npos; }
-    /// find() for every key of `keys`, in row order (faster than one by one).
+    /// The group of every key of `keys` (a column of as many parts as the
+    /// indexed one), in row order, or npos for a key the index does not hold.
     std::vector<std::uint32_t> find_all(const KeyColumn& keys) const;
 
 private:
@@ -35,7 +38,11 @@ private:
         std::uint32_t group = npos;
         std::uint32_t hash = 0;
     };
-    std::size_t slot_of(std::string_view key, std::uint64_t hash) const;
+    /// The slot holding the key for which `is_key(group's first row)` holds,
+    /// or the empty slot where it would go.
+    template <class IsKey>
+    std::size_t slot_of(std::uint64_t hash, const IsKey& is_key) const;
+    std::size_t slot_of_row(const KeyColumn& keys, std::size_t row, std::uint64_t hash) const;
     void prefetch_block(const KeyColumn& keys, std::size_t base, std::size_t count, std::uint64_t* hashes) const;
 
     const KeyColumn& keys_;

@@ -5,8 +5,11 @@
 #include <unicode/ucasemap.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "compare/validation.hpp"
@@ -220,7 +223,79 @@ private:
     CaseMapper case_;
 };
 
+// How often the part separator occurs in `text`, overlapping occurrences
+// counted ("a | | b" holds two).
+std::size_t separators_in(std::string_view text) {
+    static_assert(kKeyPartSeparator == " | ", "the scan below looks for a '|' between two spaces");
+    std::size_t count = 0;
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    for (const char* p = begin; p != end;) {
+        p = static_cast<const char*>(std::memchr(p, '|', static_cast<std::size_t>(end - p)));
+        if (!p) break;
+        if (p > begin && p + 1 < end && p[-1] == ' ' && p[1] == ' ') ++count;
+        ++p;
+    }
+    return count;
+}
+
 }  // namespace
+
+// ---- the key column --------------------------------------------------------------
+
+void KeyColumn::push_back(std::string_view key) {
+    if (parts_ != 1) throw std::logic_error("KeyColumn: a key of several parts needs its parts");
+    keys_.add(key);
+}
+
+void KeyColumn::push_back_parts(const std::string* parts) {
+    if (parts_ == 1) {
+        keys_.add(parts[0]);
+        return;
+    }
+    joined_.clear();
+    std::uint32_t ends[kMaxKeyColumns];
+    for (std::size_t i = 0; i < parts_; ++i) {
+        if (i > 0) joined_ += kKeyPartSeparator;
+        joined_ += parts[i];
+        ends[i] = static_cast<std::uint32_t>(joined_.size());
+    }
+    // The text tells the parts apart when its only separators are those
+    // placed between the parts; otherwise the ends are kept beside it.
+    if (separators_in(joined_) != parts_ - 1) {
+        untold_rows_.push_back(static_cast<std::uint32_t>(keys_.size()));
+        untold_part_ends_.insert(untold_part_ends_.end(), ends, ends + parts_ - 1);
+    }
+    keys_.add(joined_);
+}
+
+const std::uint32_t* KeyColumn::part_ends(std::size_t row) const {
+    const auto it = std::lower_bound(untold_rows_.begin(), untold_rows_.end(), row);
+    if (it == untold_rows_.end() || *it != row) return nullptr;
+    return untold_part_ends_.data() + static_cast<std::size_t>(it - untold_rows_.begin()) * (parts_ - 1);
+}
+
+bool KeyColumn::same_key(std::size_t row, const KeyColumn& other, std::size_t other_row) const {
+    if ((*this)[row] != other[other_row]) return false;
+    if (untold_rows_.empty() && other.untold_rows_.empty()) return true;
+    // Equal texts hold the separator equally often, so either both tell
+    // their parts apart or both keep their ends.
+    const std::uint32_t* mine = part_ends(row);
+    const std::uint32_t* theirs = other.part_ends(other_row);
+    if (!mine || !theirs) return mine == theirs;
+    return parts_ == other.parts_ && std::equal(mine, mine + parts_ - 1, theirs);
+}
+
+bool KeyColumn::is_shown_as(std::size_t row, std::string_view text) const {
+    return (*this)[row] == text && (untold_rows_.empty() || !part_ends(row));
+}
+
+std::size_t KeyColumn::memory_bytes() const {
+    return keys_.byte_size() + (keys_.size() + 1) * sizeof(std::uint64_t) +
+           (untold_rows_.size() + untold_part_ends_.size()) * sizeof(std::uint32_t);
+}
+
+// ---- derivation ---------------------------------------------------------------------
 
 std::string _normalize_value(const CellValue& value) { return cell_text(value); }
 
@@ -250,13 +325,42 @@ KeyColumn _transform_series(const TableView& table, std::size_t col, int file_nu
     return keys;
 }
 
-KeyColumn derive_keys(const SheetTable& table, const std::string& column, int file_num, const KeyOptions& options,
-                      bool case_insensitive) {
-    const auto col = table.column_index(column);
-    if (!col) {
-        throw ValidationError(missing_column_message(file_num));
+KeyColumn _transform_series(const TableView& table, const std::vector<std::size_t>& cols, int file_num,
+                            const KeyOptions& options, bool case_insensitive) {
+    if (cols.empty() || cols.size() > kMaxKeyColumns) {
+        throw std::invalid_argument("_transform_series: one to three key columns");
     }
-    return _transform_series(table, *col, file_num, options, case_insensitive);
+    if (cols.size() == 1) return _transform_series(table, cols.front(), file_num, options, case_insensitive);
+    std::optional<Substitution> substitution;
+    if (options.regex_enabled) substitution.emplace(options, file_num);
+    KeyRules rules(options, case_insensitive);
+
+    const std::size_t rows = table.row_count();
+    KeyColumn keys(cols.size());
+    keys.reserve(rows, rows * 16 * cols.size());
+    std::string parts[kMaxKeyColumns];
+    for (std::size_t row = 0; row < rows; ++row) {
+        for (std::size_t p = 0; p < cols.size(); ++p) {
+            std::string& part = parts[p];
+            part.clear();
+            append_cell_text(table, row, cols[p], part);
+            rules.apply(part);
+            if (substitution) substitution->apply(part, row);
+        }
+        keys.push_back_parts(parts);
+    }
+    return keys;
+}
+
+KeyColumn derive_keys(const SheetTable& table, const KeyLabels& columns, int file_num, const KeyOptions& options,
+                      bool case_insensitive) {
+    std::vector<std::size_t> cols;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const auto col = table.column_index(columns[i]);
+        if (!col) throw ValidationError(missing_key_column_message(file_num, i));
+        cols.push_back(*col);
+    }
+    return _transform_series(table, cols, file_num, options, case_insensitive);
 }
 
 }  // namespace brelvo

@@ -29,6 +29,37 @@ bool same_file(const fs::path& a, const fs::path& b) {
     return resolved(a) == resolved(b);
 }
 
+// The further key columns of one file: its second and third fields.
+struct FurtherKeys {
+    const std::string& second;
+    const std::string& third;
+    std::size_t key_columns() const { return 1 + !names_no_column(second) + !names_no_column(third); }
+};
+
+void check_further_key_columns(const ValidationInput& form) {
+    const FurtherKeys keys[] = {{form.column1_name_2, form.column1_name_3}, {form.column2_name_2, form.column2_name_3}};
+    const SheetTable* tables[] = {form.df1, form.df2};
+    for (int n = 1; n <= 2; ++n) {
+        const FurtherKeys& k = keys[n - 1];
+        const std::string* fields[] = {&k.second, &k.third};
+        for (std::size_t i = 0; i < 2; ++i) {
+            if (!names_no_column(*fields[i]) && !has_label(*tables[n - 1], *fields[i])) {
+                throw ValidationError(missing_key_column_message(n, i + 1));
+            }
+        }
+    }
+    for (int n = 1; n <= 2; ++n) {
+        const FurtherKeys& k = keys[n - 1];
+        if (names_no_column(k.second) && !names_no_column(k.third)) {
+            throw ValidationError("Scegli la seconda colonna chiave del File " + std::to_string(n) +
+                                  " prima della terza.");
+        }
+    }
+    if (keys[0].key_columns() != keys[1].key_columns()) {
+        throw ValidationError(kDifferentKeyCountsMessage);
+    }
+}
+
 }  // namespace
 
 void _validate(const ValidationInput& form) {
@@ -45,6 +76,7 @@ void _validate(const ValidationInput& form) {
     if (trim_white_space(form.output_path).empty()) {
         throw ValidationError("Seleziona il percorso del file Excel di output.");
     }
+    check_further_key_columns(form);
 }
 
 void check_output_not_source(const std::string& output_path, const std::string& source_path1,

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "compare/key_labels.hpp"
 #include "workbook/sheet_table.hpp"
 
 namespace brelvo {
@@ -14,13 +15,30 @@ inline std::string missing_column_message(int file_num) {
     return "La colonna scelta per il File " + std::to_string(file_num) + " non esiste nel foglio selezionato.";
 }
 
-/// The part of the form that validation looks at.
+/// The message for key column `index` of file `file_num` (0 the comparison
+/// column, 1 the second, 2 the third) that its loaded sheet does not have.
+inline std::string missing_key_column_message(int file_num, std::size_t index) {
+    if (index == 0) return missing_column_message(file_num);
+    return std::string(index == 1 ? "La seconda" : "La terza") + " colonna chiave scelta per il File " +
+           std::to_string(file_num) + " non esiste nel foglio selezionato.";
+}
+
+/// The message for key columns of different numbers in the two files.
+inline constexpr const char* kDifferentKeyCountsMessage =
+    "Il File 1 e il File 2 devono avere lo stesso numero di colonne chiave.";
+
+/// The part of the form that validation looks at. The further key columns
+/// hold their fields as they are: "" or kNoKeyColumn choose none.
 struct ValidationInput {
     const SheetTable* df1 = nullptr;
     const SheetTable* df2 = nullptr;
     std::string column1_name;
     std::string column2_name;
     std::string output_path;
+    std::string column1_name_2;
+    std::string column1_name_3;
+    std::string column2_name_2;
+    std::string column2_name_3;
 };
 
 /// Checks the form in the fixed order and throws ValidationError with the
@@ -32,6 +50,12 @@ struct ValidationInput {
 ///   5 "La colonna scelta per il File 1 non esiste nel foglio selezionato."
 ///   6 "La colonna scelta per il File 2 non esiste nel foglio selezionato."
 ///   7 "Seleziona il percorso del file Excel di output." output_path blank
+/// then, for the further key columns, file 1 before file 2:
+///   8 "La seconda colonna chiave scelta per il File {n} non esiste nel
+///      foglio selezionato." / "La terza ..." (a set column that is not a
+///      label of the sheet; each file's second, then its third)
+///   9 "Scegli la seconda colonna chiave del File {n} prima della terza."
+///  10 "Il File 1 e il File 2 devono avere lo stesso numero di colonne chiave."
 /// Column names are compared exactly (not trimmed, case-sensitive); the
 /// output path counts as blank when only white space. Changes nothing.
 void _validate(const ValidationInput& form);

@@ -192,6 +192,7 @@ void ExcelComparatorApp::reset_form() {
     for (BoolField f : field::all_bool) set_bool(f, f.initial);
     for (const char* combo : {sheet1_combo, sheet2_combo, column1_combo, column2_combo})
         tk({combo, "configure", "-values", tcl::text_list({})});
+    for (int n : {1, 2}) _offer_further_key_columns(n, {});
     log("Form resettata.");
 }
 

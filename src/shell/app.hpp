@@ -10,7 +10,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "compare/key_labels.hpp"
 #include "compare/keys.hpp"
 #include "shell/dialogs.hpp"
 #include "shell/form_state.hpp"
@@ -45,6 +47,12 @@ public:
     static constexpr const char* sheet2_combo = ".main.files.sheet2";
     static constexpr const char* column1_combo = ".main.files.column1";
     static constexpr const char* column2_combo = ".main.files.column2";
+    /// The drop-downs of the second and third key column of each file, side
+    /// by side in one frame of the row below the comparison column.
+    static constexpr const char* column1_2_combo = ".main.files.more_keys1.second";
+    static constexpr const char* column1_3_combo = ".main.files.more_keys1.third";
+    static constexpr const char* column2_2_combo = ".main.files.more_keys2.second";
+    static constexpr const char* column2_3_combo = ".main.files.more_keys2.third";
     /// Namespace of the Tcl commands that the widgets call back.
     static constexpr std::string_view command_ns = "::brelvo::ui";
 
@@ -68,7 +76,9 @@ public:
 
     // ---- handlers: each reports its own failures --------------------------------
     void select_file(int file_num);
-    void load_sheet(int file_num);
+    /// Reads the sheet the fields name, or takes `read`, that sheet read
+    /// already by the browse that chose it.
+    void load_sheet(int file_num, std::optional<SheetTable> read = std::nullopt);
     void select_output_file();
     void run_comparison();
     void preview_transformed_values();
@@ -85,6 +95,9 @@ public:
     KeyColumn _transform_series(const TableView& table, std::size_t col, int file_num) const;
     /// The key options of file `file_num` as the form holds them now.
     KeyOptions _key_options(int file_num) const;
+    /// The labels of the key columns of file `file_num` as the form holds
+    /// them now: the comparison column, then the further ones that are set.
+    KeyLabels _key_labels(int file_num) const;
     /// Checks the form before a preview or a run; throws ValidationError.
     void _validate() const;
 
@@ -115,10 +128,14 @@ private:
     void _set_window();
     void _clear_table(int file_num);
     /// After a failed read: no table for file `file_num`, and no column
-    /// list or chosen column that belonged to the table it replaced.
+    /// list, chosen column or further key column that belonged to the table
+    /// it replaced.
     void _drop_loaded_sheet(int file_num);
     void _store_table(int file_num, SheetTable table, std::string source_path);
     void _show_error(const std::string& text);
+    /// Lists `labels` in the drop-downs of the further key columns of file
+    /// `file_num`, after the entry that chooses none, and chooses none.
+    void _offer_further_key_columns(int file_num, const std::vector<std::string>& labels);
 
     Dialogs& dialogs_;
     FormState form_;

@@ -32,6 +32,11 @@ inline constexpr TextField sheet1_name{"sheet1_name", ""};
 inline constexpr TextField sheet2_name{"sheet2_name", ""};
 inline constexpr TextField column1_name{"column1_name", ""};
 inline constexpr TextField column2_name{"column2_name", ""};
+// The further key columns of each file: "" (or "(nessuna)") chooses none.
+inline constexpr TextField column1_name_2{"column1_name_2", ""};
+inline constexpr TextField column1_name_3{"column1_name_3", ""};
+inline constexpr TextField column2_name_2{"column2_name_2", ""};
+inline constexpr TextField column2_name_3{"column2_name_3", ""};
 inline constexpr TextField output_path{"output_path", ""};
 inline constexpr TextField compare_mode{"compare_mode", "equal"};
 inline constexpr TextField output_mode{"output_mode", "matched_file1"};
@@ -57,6 +62,8 @@ inline constexpr TextField status_var{"status_var", "Seleziona i due file Excel 
 constexpr TextField file_path(int n) { return n == 1 ? file1_path : file2_path; }
 constexpr TextField sheet_name(int n) { return n == 1 ? sheet1_name : sheet2_name; }
 constexpr TextField column_name(int n) { return n == 1 ? column1_name : column2_name; }
+constexpr TextField second_column_name(int n) { return n == 1 ? column1_name_2 : column2_name_2; }
+constexpr TextField third_column_name(int n) { return n == 1 ? column1_name_3 : column2_name_3; }
 constexpr BoolField strip_spaces(int n) { return n == 1 ? strip_spaces_1 : strip_spaces_2; }
 constexpr BoolField lowercase(int n) { return n == 1 ? lowercase_1 : lowercase_2; }
 constexpr BoolField uppercase(int n) { return n == 1 ? uppercase_1 : uppercase_2; }
@@ -66,9 +73,10 @@ constexpr TextField regex_pattern(int n) { return n == 1 ? regex_pattern_1 : reg
 constexpr TextField regex_repl(int n) { return n == 1 ? regex_repl_1 : regex_repl_2; }
 
 /// Every text field, in the order of the form.
-inline constexpr std::array all_text{file1_path,   file2_path,      sheet1_name,     sheet2_name,  column1_name,
-                                     column2_name, output_path,     compare_mode,    output_mode,  join_mode,
-                                     regex_pattern_1, regex_pattern_2, regex_repl_1, regex_repl_2, status_var};
+inline constexpr std::array all_text{file1_path,      file2_path,      sheet1_name,    sheet2_name,    column1_name,
+                                     column2_name,    column1_name_2,  column1_name_3, column2_name_2, column2_name_3,
+                                     output_path,     compare_mode,    output_mode,    join_mode,      regex_pattern_1,
+                                     regex_pattern_2, regex_repl_1,    regex_repl_2,   status_var};
 /// Every boolean field, in the order of the form.
 inline constexpr std::array all_bool{case_insensitive,         strip_spaces_1,           strip_spaces_2,
                                      lowercase_1,              lowercase_2,              uppercase_1,

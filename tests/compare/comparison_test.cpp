@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <set>
+#include <stdexcept>
 
 #include <unistd.h>
 
@@ -86,7 +87,8 @@ CellValue as_stored(CellValue v, bool read_back) {
 // Checks every cell of `result` against the source rows it should show
 // (`read_back`: `result` was read from the written workbook).
 void expect_rows(const TableView& result, const SheetTable& t1, const SheetTable& t2, const KeyColumn& k1,
-                 const KeyColumn& k2, const std::vector<Pair>& rows, bool joined, bool file1, bool read_back = false) {
+                 const KeyColumn& k2, const std::vector<Pair>& rows, bool joined, bool file1, bool read_back = false,
+                 const std::vector<std::pair<int, std::size_t>>& joined_sources = kJoinedSources) {
     ASSERT_EQ(result.row_count(), rows.size());
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const Pair p = rows[r];
@@ -105,7 +107,7 @@ void expect_rows(const TableView& result, const SheetTable& t1, const SheetTable
             continue;
         }
         EXPECT_EQ(result.value(r, col++), as_stored(key, read_back));
-        for (const auto& [file, c] : kJoinedSources) {
+        for (const auto& [file, c] : joined_sources) {
             if (file == 1) expect_cell(t1, p.left, c);
             else expect_cell(t2, p.right, c);
         }
@@ -182,6 +184,90 @@ TEST(ComparisonRun, WrittenResultReadsBackAsExpected) {
         expect_rows(back, t1, t2, k1, k2, e.rows, joined, first, /*read_back=*/true);
     }
     fs::remove_all(dir);
+}
+
+// A key of two columns: supplier and code, in another order in file 2. The
+// code alone repeats ("A1" of two suppliers); the supplier and code of
+// file 1's last row and file 2's last row are both shown "x | y | z" but are
+// different parts, so they do not meet.
+//   keys1: acme | a1, beta | a1, acme | b2, acme | a1, x | y | z
+//   keys2: beta | a1, acme | a1, acme | c3, x | y | z
+SheetTable supplier_file1() {
+    return make_table({"Fornitore", "Codice", "Prezzo"}, {
+                                                             {text("ACME"), text("A1"), std::int64_t{10}},
+                                                             {text("Beta"), text("A1"), std::int64_t{11}},
+                                                             {text("ACME"), text("B2"), std::int64_t{12}},
+                                                             {text(" acme"), text("a1 "), std::int64_t{13}},
+                                                             {text("x | y"), text("z"), std::int64_t{14}},
+                                                         });
+}
+SheetTable supplier_file2() {
+    return make_table({"Codice", "Forn.", "Qta"}, {
+                                                      {text("A1"), text("Beta"), std::int64_t{1}},
+                                                      {text("A1"), text("ACME"), std::int64_t{2}},
+                                                      {text("C3"), text("ACME"), std::int64_t{3}},
+                                                      {text("y | z"), text("x"), std::int64_t{4}},
+                                                  });
+}
+
+TEST(ComparisonRun, AKeyOfTwoColumnsInEveryShapeConditionAndJoinKind) {
+    const fs::path dir = fs::temp_directory_path() / ("brelvo_two_column_key_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const SheetTable t1 = supplier_file1();
+    const SheetTable t2 = supplier_file2();
+    const KeyLabels columns1{"Fornitore", "Codice"};
+    const KeyLabels columns2{"Forn.", "Codice"};
+    const KeyColumn k1 = derive_keys(t1, columns1, 1, KeyOptions{}, true);
+    const KeyColumn k2 = derive_keys(t2, columns2, 2, KeyOptions{}, true);
+    ASSERT_EQ(k1[0], "acme | a1");
+    ASSERT_EQ(k2[3], "x | y | z");
+    const std::vector<Pair> pairs = {{0, 1}, {1, 0}, {3, 1}};
+    const std::vector<Expectation> expectations = {
+        {"matched_file1", "equal", "left", {{0, N}, {1, N}, {3, N}}},
+        {"matched_file1", "different", "left", {{2, N}, {4, N}}},
+        {"matched_file2", "equal", "left", {{N, 0}, {N, 1}}},
+        {"matched_file2", "different", "left", {{N, 2}, {N, 3}}},
+        {"joined", "equal", "left", pairs},
+        {"joined", "equal", "outer", pairs},
+        {"joined", "different", "left", {{2, N}, {4, N}}},
+        {"joined", "different", "right", {{N, 2}, {N, 3}}},
+        {"joined", "different", "inner", {}},
+        {"joined", "different", "outer", {{2, N}, {4, N}, {N, 2}, {N, 3}}},
+    };
+    const std::vector<std::string> joined_labels = {"brelvo_processed_key", "Fornitore", "Codice_file1", "Codice_file2",
+                                                    "Prezzo", "Forn.", "Qta", "_merge"};
+    const std::vector<std::pair<int, std::size_t>> joined_sources = {{1, 0}, {1, 1}, {2, 0}, {1, 2}, {2, 1}, {2, 2}};
+    for (const auto& e : expectations) {
+        SCOPED_TRACE(std::string(e.output) + " " + e.condition + " " + e.join);
+        const auto result = build_result(t1, columns1, t2, columns2, settings_for(e.output, e.condition, e.join));
+        const bool joined = std::string(e.output) == "joined";
+        const bool first = std::string(e.output) == "matched_file1";
+        if (joined) {
+            EXPECT_EQ(labels_of(*result), joined_labels);
+        }
+        expect_rows(*result, t1, t2, k1, k2, e.rows, joined, first, false, joined_sources);
+        // and as written: the key column holds the parts joined by " | "
+        const std::string path = (dir / (std::string(e.output) + "_" + e.condition + "_" + e.join + ".xlsx")).string();
+        write_table(path, *result);
+        expect_rows(read_sheet(path, list_sheets(path).at(0)), t1, t2, k1, k2, e.rows, joined, first, true,
+                    joined_sources);
+    }
+    fs::remove_all(dir);
+}
+
+TEST(ComparisonRun, KeysOfDifferentNumbersOfColumnsAreRefused) {
+    const SheetTable t1 = supplier_file1();
+    const SheetTable t2 = supplier_file2();
+    try {
+        build_result(t1, KeyLabels{"Fornitore", "Codice"}, t2, "Codice", RunSettings{});
+        ADD_FAILURE() << "keys of two and of one column were compared";
+    } catch (const ValidationError& e) {
+        EXPECT_STREQ(e.what(), "Il File 1 e il File 2 devono avere lo stesso numero di colonne chiave.");
+    }
+    EXPECT_THROW(build_result(t1, derive_keys(t1, KeyLabels{"Fornitore", "Codice"}, 1, KeyOptions{}, true), t2,
+                              derive_keys(t2, "Codice", 2, KeyOptions{}, true), RunSettings{}),
+                 std::invalid_argument);
 }
 
 TEST(ComparisonRun, CellsKeepTheirTypesInTheResult) {

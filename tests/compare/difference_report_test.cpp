@@ -246,6 +246,40 @@ TEST(DifferenceReport, KeyColumnsAreNeverComparedWhateverTheirLabels) {
                                         "Prezzo (File 2)", "Colonne modificate"}));
 }
 
+TEST(DifferenceReport, AKeyOfTwoColumnsShowsEveryKeyColumnAndComparesNone) {
+    // The same code from two suppliers; file 2 has its columns in another
+    // order. "x | y" + "z" and "x" + "y | z" are shown alike but are two keys.
+    const SheetTable t1 = make_table({"Fornitore", "Codice", "Prezzo"}, {{text("ACME"), text("A1"), 1.0},
+                                                                         {text("Beta"), text("A1"), 2.0},
+                                                                         {text("x | y"), text("z"), 3.0}});
+    const SheetTable t2 = make_table({"Codice", "Fornitore", "Prezzo"}, {{text("a1"), text("acme"), 1.5},
+                                                                         {text("A1"), text("BETA"), 2.0},
+                                                                         {text("y | z"), text("x"), 3.0}});
+    const KeyLabels key{"Fornitore", "Codice"};
+    ReportSide s1{&t1, {0, 1}, derive_keys(t1, key, 1, KeyOptions{}, true)};
+    ReportSide s2{&t2, {1, 0}, derive_keys(t2, key, 2, KeyOptions{}, true)};
+    const auto report = build_difference_report(std::move(s1), std::move(s2), {});
+
+    EXPECT_EQ(labels_of(report->changed()),
+              (std::vector<std::string>{"brelvo_processed_key", "Fornitore (File 1)", "Codice (File 1)",
+                                        "Fornitore (File 2)", "Codice (File 2)", "Prezzo (File 1)", "Prezzo (File 2)",
+                                        "Colonne modificate"}));
+    EXPECT_EQ(rows_of(report->changed()), (std::vector<Row>{{text("acme | a1"), text("ACME"), text("A1"), text("acme"),
+                                                             text("a1"), 1.0, 1.5, text("Prezzo")}}));
+    const std::vector<Row> summary = rows_of(report->summary());
+    EXPECT_EQ(summary.at(2), (Row{text("Colonna chiave File 1"), text("Fornitore + Codice")}));
+    EXPECT_EQ(summary.at(5), (Row{text("Colonna chiave File 2"), text("Fornitore + Codice")}));
+    EXPECT_EQ(summary.at(19), (Row{text("Colonne confrontate"), text("Prezzo")}));
+    const ReportCounts& counts = report->counts();
+    EXPECT_EQ(counts.keys_in_both, 2u);
+    EXPECT_EQ(counts.unchanged_keys, 1u);
+    EXPECT_EQ(counts.changed_keys, 1u);
+    EXPECT_EQ(counts.rows_only_in_file1, 1u);
+    EXPECT_EQ(counts.rows_only_in_file2, 1u);
+    EXPECT_EQ(report->only_in_file1().text(0, 3), "x | y | z");
+    EXPECT_EQ(report->only_in_file2().text(0, 3), "x | y | z");
+}
+
 TEST(DifferenceReport, AKeyHeldByMoreRowsThanACellCanListStopsItsList) {
     std::vector<std::vector<CellValue>> rows(10'000, {text("X")});
     const SheetTable t = make_table({"Codice"}, rows);

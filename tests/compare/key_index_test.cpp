@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 #include <string>
 
 namespace brelvo {
@@ -34,6 +37,33 @@ TEST(KeyIndex, GroupsDistinctKeysInOrderOfFirstAppearance) {
     EXPECT_FALSE(index.contains("k300"));
     EXPECT_FALSE(index.contains("k"));
     EXPECT_TRUE(index.contains("k0"));
+}
+
+// Keys of two parts, pushed as parts: equal texts with different parts are
+// different keys for the index as for the join that uses it.
+KeyColumn two_part_keys(const std::vector<std::pair<std::string, std::string>>& keys) {
+    KeyColumn column(2);
+    for (const auto& [a, b] : keys) {
+        const std::string parts[] = {a, b};
+        column.push_back_parts(parts);
+    }
+    return column;
+}
+
+TEST(KeyIndex, KeysOfSeveralPartsAreGroupedByTheirParts) {
+    const KeyColumn keys = two_part_keys({{"a | b", "c"}, {"a", "b | c"}, {"a", "b"}, {"a | b", "c"}, {"a", "b | c"}});
+    const KeyIndex index(keys);
+    EXPECT_EQ(index.group_count(), 3u);
+    const std::vector<std::uint32_t> groups = {0, 1, 2, 0, 1};
+    for (std::size_t r = 0; r < keys.size(); ++r) EXPECT_EQ(index.group_of_row(r), groups[r]) << r;
+
+    const KeyColumn probes = two_part_keys({{"a", "b | c"}, {"a | b", "c"}, {"a |", " b | c"}, {"a", "b"}, {"", ""}});
+    EXPECT_EQ(index.find_all(probes), (std::vector<std::uint32_t>{1, 0, KeyIndex::npos, 2, KeyIndex::npos}));
+    // By text alone only the key whose text tells its parts apart is found.
+    EXPECT_EQ(index.find("a | b"), 2u);
+    EXPECT_EQ(index.find("a | b | c"), KeyIndex::npos);
+    // A column of keys of another number of parts cannot be looked up.
+    EXPECT_THROW(index.find_all(KeyColumn(1)), std::invalid_argument);
 }
 
 TEST(KeyIndex, EmptyColumn) {

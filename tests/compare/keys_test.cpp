@@ -184,6 +184,119 @@ TEST(KeyDerivation, DeriveKeysFindsTheColumnByExactLabel) {
     } catch (const ValidationError& e) {
         EXPECT_STREQ(e.what(), "La colonna scelta per il File 2 non esiste nel foglio selezionato.");
     }
+    EXPECT_EQ(derive_keys(t, {"codice", "Codice"}, 2, KeyOptions{}, false)[0], "y | X");
+    const struct {
+        KeyLabels labels;
+        const char* message;
+    } missing[] = {
+        {{"Nope", "Codice"}, "La colonna scelta per il File 1 non esiste nel foglio selezionato."},
+        {{"Codice", "Nope"}, "La seconda colonna chiave scelta per il File 1 non esiste nel foglio selezionato."},
+        {{"Codice", "codice", "CODICE"}, "La terza colonna chiave scelta per il File 1 non esiste nel foglio selezionato."},
+    };
+    for (const auto& m : missing) {
+        try {
+            derive_keys(t, m.labels, 1, KeyOptions{}, false);
+            ADD_FAILURE() << m.message;
+        } catch (const ValidationError& e) {
+            EXPECT_STREQ(e.what(), m.message);
+        }
+    }
+}
+
+// Keys of several columns: each part goes through the whole chain on its
+// own, so anchors, trimming and space removal work on each cell, and the
+// parts are joined by " | " only afterwards.
+TEST(KeyDerivation, EachPartOfAKeyOfSeveralColumnsFollowsTheRules) {
+    const struct {
+        const char* options;
+        std::vector<CellValue> cells;
+        const char* expected;
+        const char* pattern = "";
+        const char* repl = "";
+    } cases[] = {
+        {"si", {text(" ACME "), text(" IT-01 ")}, "acme | it-01"},
+        {"s", {text(" a "), text(" b ")}, "a | b"},        // trimmed per cell, the separator kept
+        {"", {text(" a "), text(" b ")}, " a  |  b "},
+        {"w", {text("A B"), text("c\u00A0d")}, "AB | cd"},  // space removal spares the separator
+        {"u", {text("straße"), text("x")}, "STRASSE | X"},
+        {"i", {text("ÀB"), text("Cd")}, "àb | cd"},
+        {"r", {text("007"), text("0012")}, "7 | 12", "^0+", ""},  // an anchor holds in every part
+        {"r", {text("a"), text("b")}, "a! | b!", "$", "!"},
+        {"ir", {text("AB"), text("x")}, "ab | x", "\\|", "/"},  // the pattern never sees the separator
+        {"si", {Empty{}, Empty{}}, " | "},
+        {"si", {Empty{}, text("X")}, " | x"},
+        {"si", {std::int64_t{42}, 2.5}, "42 | 2.5"},
+        {"s", {true, from_civil(2024, 3, 1)}, "TRUE | 2024-03-01 00:00:00"},
+        {"si", {text("F1"), text(" 001 "), text("XL")}, "f1 | 001 | xl"},
+        {"sir", {text("IT-042 b"), text("A-7"), text("x")}, "042 | 7 | ", "[^0-9]", ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> labels;
+        std::vector<std::size_t> cols;
+        for (std::size_t i = 0; i < c.cells.size(); ++i) {
+            labels.push_back("C" + std::to_string(i));
+            cols.push_back(i);
+        }
+        const SheetTable t = testing::make_table(labels, {c.cells});
+        Case options{c.options, Empty{}, "", c.pattern, c.repl};
+        bool ci = false;
+        const KeyOptions o = options_of(options, ci);
+        const KeyColumn keys = _transform_series(t, cols, 1, o, ci);
+        ASSERT_EQ(keys.size(), 1u);
+        EXPECT_EQ(keys.part_count(), c.cells.size());
+        EXPECT_EQ(keys[0], c.expected) << "options '" << c.options << "' pattern '" << c.pattern << "'";
+    }
+}
+
+TEST(KeyDerivation, PartsThatHoldTheSeparatorAreNotConfused) {
+    // Every key below is shown as "a | b | c" (or "a | | b") but the parts differ.
+    const std::vector<std::vector<std::string>> parts = {
+        {"a | b", "c"}, {"a", "b | c"}, {"a | b", "c"}, {"a |", "| b"}, {"a", "| | b"}, {"a | |", "b"}, {"x", "y"},
+    };
+    std::vector<std::vector<CellValue>> rows;
+    for (const auto& p : parts) rows.push_back({p[0], p[1]});
+    const SheetTable t = testing::make_table({"A", "B"}, rows);
+    const KeyColumn keys = _transform_series(t, {0, 1}, 1, KeyOptions{}, false);
+    EXPECT_EQ(keys[0], "a | b | c");
+    EXPECT_EQ(keys[1], "a | b | c");
+    EXPECT_EQ(keys[3], "a | | | b");
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        for (std::size_t j = 0; j < parts.size(); ++j) {
+            EXPECT_EQ(keys.same_key(i, keys, j), parts[i] == parts[j]) << i << " vs " << j;
+        }
+    }
+    // Looking a key up by its text finds only one whose text tells its parts apart.
+    EXPECT_TRUE(keys.is_shown_as(6, "x | y"));
+    EXPECT_FALSE(keys.is_shown_as(0, "a | b | c"));
+}
+
+TEST(KeyDerivation, AKeyOfSeveralColumnsCostsOnlyItsText) {
+    // Parts without a separator of their own: the key column holds the joined
+    // texts and nothing per row beside them, as a key of one column would.
+    std::vector<std::vector<CellValue>> rows;
+    std::vector<CellValue> joined;
+    for (int i = 0; i < 500; ++i) {
+        const std::string a = "F" + std::to_string(i % 7), b = "IT-" + std::to_string(i);
+        rows.push_back({a, b});
+        joined.emplace_back(a + " | " + b);
+    }
+    const KeyColumn two = _transform_series(testing::make_table({"A", "B"}, rows), {0, 1}, 1, KeyOptions{}, false);
+    const KeyColumn one = _transform_series(column_table(joined), 0, 1, KeyOptions{}, false);
+    EXPECT_EQ(two.memory_bytes(), one.memory_bytes());
+}
+
+TEST(KeyDerivation, AKeyOfOneColumnIsTheSameWhicheverWayItIsAskedFor) {
+    const SheetTable t = testing::make_table({"A"}, {{text(" x | y ")}, {Empty{}}});
+    const KeyColumn by_index = _transform_series(t, 0, 1, KeyOptions{}, true);
+    const KeyColumn by_list = _transform_series(t, std::vector<std::size_t>{0}, 1, KeyOptions{}, true);
+    const KeyColumn by_label = derive_keys(t, KeyLabels{"A"}, 1, KeyOptions{}, true);
+    for (const KeyColumn* k : {&by_list, &by_label}) {
+        EXPECT_EQ(k->part_count(), 1u);
+        ASSERT_EQ(k->size(), 2u);
+        EXPECT_EQ((*k)[0], "x | y");
+        EXPECT_TRUE(k->same_key(0, by_index, 0));
+        EXPECT_EQ(k->memory_bytes(), by_index.memory_bytes());
+    }
 }
 
 TEST(NormalizeValue, OneFixedTextPerValue) {

@@ -44,5 +44,17 @@ TEST(PreviewText, ShowsTheKeysTheRulesProduce) {
               "File 2 / colonna 'K':\n  - 042\n  - \n  - 7");
 }
 
+TEST(PreviewText, KeysOfSeveralColumnsAreHeadedByEveryColumn) {
+    const SheetTable t1 = testing::make_table({"Fornitore", "Codice", "Taglia"},
+                                              {{testing::text("ACME "), testing::text("IT-01"), testing::text("XL")}});
+    const SheetTable t2 = testing::make_table({"Forn.", "Cod"}, {{testing::text("Beta"), Empty{}}});
+    const KeyLabels three{"Fornitore", "Codice", "Taglia"};
+    const KeyLabels two{"Forn.", "Cod"};
+    EXPECT_EQ(build_preview_text(three, derive_keys(t1, three, 1, KeyOptions{}, true), two,
+                                 derive_keys(t2, two, 2, KeyOptions{}, true)),
+              "Anteprima valori elaborati:\n\nFile 1 / colonne 'Fornitore' + 'Codice' + 'Taglia':\n  - acme | it-01 | xl\n\n"
+              "File 2 / colonne 'Forn.' + 'Cod':\n  - beta | ");
+}
+
 }  // namespace
 }  // namespace brelvo

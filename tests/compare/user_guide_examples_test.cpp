@@ -113,6 +113,45 @@ TEST(UserGuideExamples, ProduceWhatTheGuideStates) {
     }
 }
 
+// The guide's key of two columns: supplier and code in two years' prices.
+TEST(UserGuideExamples, SupplierAndCodeProduceWhatTheGuideStates) {
+    const SheetTable old_prices = read_sheet(kExamples + "prezzi_fornitori_2024.xlsx", "Prezzi");
+    const SheetTable new_prices = read_sheet(kExamples + "prezzi_fornitori_2025.xlsx", "Prezzi");
+    const KeyLabels key{"Fornitore", "Codice"};
+    const auto common = build_result(old_prices, key, new_prices, key,
+                                     settings(CompareMode::Equal, OutputMode::Joined, JoinMode::Inner));
+    const std::vector<std::string> labels{"brelvo_processed_key", "Fornitore_file1", "Fornitore_file2", "Codice_file1",
+                                          "Codice_file2",         "Prezzo_file1",    "Prezzo_file2",    "_merge"};
+    std::vector<std::string> got;
+    for (std::size_t col = 0; col < common->column_count(); ++col) got.emplace_back(common->column_label(col));
+    EXPECT_EQ(got, labels);
+    const struct {
+        const char* key;
+        double before, after;
+    } rows[] = {{"rossi | vt-100", 0.12, 0.13}, {"bianchi | vt-100", 0.10, 0.10}, {"rossi | dd-200", 0.05, 0.06},
+                {"bianchi | rn-300", 0.03, 0.03}};
+    ASSERT_EQ(common->row_count(), std::size(rows));
+    for (std::size_t r = 0; r < std::size(rows); ++r) {
+        EXPECT_EQ(common->text(r, 0), rows[r].key);
+        EXPECT_EQ(common->decimal(r, 5), rows[r].before);
+        EXPECT_EQ(common->decimal(r, 6), rows[r].after);
+    }
+
+    const auto unmatched = build_result(old_prices, key, new_prices, key,
+                                        settings(CompareMode::Different, OutputMode::Joined, JoinMode::Outer));
+    ASSERT_EQ(unmatched->row_count(), 2u);
+    EXPECT_EQ(unmatched->text(0, 0), "verdi | vt-100");
+    EXPECT_EQ(unmatched->text(0, 7), "left_only");
+    EXPECT_EQ(unmatched->text(1, 0), "verdi | dd-200");
+    EXPECT_EQ(unmatched->text(1, 7), "right_only");
+
+    // The code alone pairs the prices of different suppliers.
+    EXPECT_EQ(build_result(old_prices, "Codice", new_prices, "Codice",
+                           settings(CompareMode::Equal, OutputMode::Joined, JoinMode::Inner))
+                  ->row_count(),
+              9u);
+}
+
 // Each case's result, written as the program writes it, reads back cell for
 // cell. With BRELVO_EXAMPLE_RESULTS naming a folder, the workbooks are kept
 // there (one per case, numbered in order), so that the results of two builds

@@ -18,6 +18,8 @@ TEST_F(AppTest, StartsWithEveryFieldAtItsInitialValue) {
     const std::vector<std::pair<std::string, std::string>> text_fields{
         {"file1_path", ""},      {"file2_path", ""},       {"sheet1_name", ""},
         {"sheet2_name", ""},     {"column1_name", ""},     {"column2_name", ""},
+        {"column1_name_2", ""},  {"column1_name_3", ""},   {"column2_name_2", ""},
+        {"column2_name_3", ""},
         {"output_path", ""},     {"compare_mode", "equal"}, {"output_mode", "matched_file1"},
         {"join_mode", "left"},   {"regex_pattern_1", ""},  {"regex_pattern_2", ""},
         {"regex_repl_1", ""},    {"regex_repl_2", ""},
@@ -156,7 +158,8 @@ TEST_F(AppTest, ResetReturnsEveryFieldToItsInitialValueAndKeepsTheLog) {
     app().log("Voce precedente");
     for (TextField f : field::all_text) app().set_text(f, "cambiato");
     for (BoolField f : field::all_bool) app().set_bool(f, !f.initial);
-    for (const char* combo : {App::sheet1_combo, App::sheet2_combo, App::column1_combo, App::column2_combo})
+    for (const char* combo : {App::sheet1_combo, App::sheet2_combo, App::column1_combo, App::column2_combo,
+                              App::column1_2_combo, App::column1_3_combo, App::column2_2_combo, App::column2_3_combo})
         tk({combo, "configure", "-values", tcl::list({"Uno", "Due"})});
 
     app().reset_form();
@@ -170,6 +173,9 @@ TEST_F(AppTest, ResetReturnsEveryFieldToItsInitialValueAndKeepsTheLog) {
     EXPECT_EQ(tk({".main.files.path1", "get"}), "");
     for (const char* combo : {App::sheet1_combo, App::sheet2_combo, App::column1_combo, App::column2_combo})
         EXPECT_EQ(tk({combo, "cget", "-values"}), "") << combo;
+    // The further key columns offer only the choice of none.
+    for (const char* combo : {App::column1_2_combo, App::column1_3_combo, App::column2_2_combo, App::column2_3_combo})
+        EXPECT_EQ(tk({combo, "cget", "-values"}), "(nessuna)") << combo;
     EXPECT_EQ(status(), "Form resettata.");
     EXPECT_EQ(log_contents(), "Applicazione pronta.\nVoce precedente\nForm resettata.\n");
 }

@@ -18,6 +18,11 @@ KeyOptions ExcelComparatorApp::_key_options(int file_num) const {
     return options;
 }
 
+KeyLabels ExcelComparatorApp::_key_labels(int file_num) const {
+    return KeyLabels::from_fields(get_text(field::column_name(file_num)), get_text(field::second_column_name(file_num)),
+                                  get_text(field::third_column_name(file_num)));
+}
+
 KeyColumn ExcelComparatorApp::_transform_series(const TableView& table, std::size_t col, int file_num) const {
     return brelvo::_transform_series(table, col, file_num, _key_options(file_num), get_bool(field::case_insensitive));
 }
@@ -29,6 +34,10 @@ void ExcelComparatorApp::_validate() const {
     input.column1_name = get_text(field::column1_name);
     input.column2_name = get_text(field::column2_name);
     input.output_path = get_text(field::output_path);
+    input.column1_name_2 = get_text(field::column1_name_2);
+    input.column1_name_3 = get_text(field::column1_name_3);
+    input.column2_name_2 = get_text(field::column2_name_2);
+    input.column2_name_3 = get_text(field::column2_name_3);
     brelvo::_validate(input);
 }
 

@@ -19,14 +19,14 @@ void ExcelComparatorApp::preview_transformed_values() {
         {
             BusyCursor busy(root);  // gone before the box opens
             _validate();
-            const std::string column1 = get_text(field::column1_name);
-            const std::string column2 = get_text(field::column2_name);
+            const KeyLabels columns1 = _key_labels(1);
+            const KeyLabels columns2 = _key_labels(2);
             const bool case_insensitive = get_bool(field::case_insensitive);
             // Keys are derived from the stored tables themselves; nothing is
             // added to them.
-            const KeyColumn keys1 = derive_keys(*table(1), column1, 1, _key_options(1), case_insensitive);
-            const KeyColumn keys2 = derive_keys(*table(2), column2, 2, _key_options(2), case_insensitive);
-            text = build_preview_text(column1, keys1, column2, keys2);
+            const KeyColumn keys1 = derive_keys(*table(1), columns1, 1, _key_options(1), case_insensitive);
+            const KeyColumn keys2 = derive_keys(*table(2), columns2, 2, _key_options(2), case_insensitive);
+            text = build_preview_text(columns1, keys1, columns2, keys2);
         }
         dialogs_.message_box(BoxKind::Info, APP_NAME, text);
         log(kPreviewDoneLog);

@@ -41,10 +41,12 @@ const char* phase_of(RunStep step) {
     return "run_comparison";
 }
 
-// One file of the change report: the stored table, the key column the
-// validation found in it, and the keys just derived from that column.
-ReportSide report_side(const SheetTable& table, const std::string& column, KeyColumn keys) {
-    return ReportSide{&table, {*table.column_index(column)}, std::move(keys)};
+// One file of the change report: the stored table, the key columns the
+// validation found in it, and the keys just derived from those columns.
+ReportSide report_side(const SheetTable& table, const KeyLabels& columns, KeyColumn keys) {
+    std::vector<std::size_t> key_columns;
+    for (const std::string& label : columns) key_columns.push_back(*table.column_index(label));
+    return ReportSide{&table, std::move(key_columns), std::move(keys)};
 }
 
 }  // namespace
@@ -62,8 +64,8 @@ void ExcelComparatorApp::run_comparison() {
         // loaded for the whole run, since nothing else runs until it returns.
         const SheetTable& table1 = *table(1);
         const SheetTable& table2 = *table(2);
-        const std::string column1 = get_text(field::column1_name);
-        const std::string column2 = get_text(field::column2_name);
+        const KeyLabels columns1 = _key_labels(1);
+        const KeyLabels columns2 = _key_labels(2);
 
         RunSettings settings;
         settings.file1 = _key_options(1);
@@ -87,7 +89,7 @@ void ExcelComparatorApp::run_comparison() {
             // sheet with it: refuse before anything is built or written.
             check_output_not_source(path, source_path(1), source_path(2));
         };
-        RunKeys run = derive_run_keys(table1, column1, table2, column2, settings, hooks);
+        RunKeys run = derive_run_keys(table1, columns1, table2, columns2, settings, hooks);
         hooks.on_step(RunStep::Result);
         if (run.settings.output_mode == OutputMode::Differences) {
             ReportContext context;
@@ -99,8 +101,8 @@ void ExcelComparatorApp::run_comparison() {
             context.rules2 = run.settings.file2;
             context.case_insensitive = run.settings.case_insensitive;
             const std::unique_ptr<DifferenceReport> report =
-                build_difference_report(report_side(table1, column1, std::move(run.keys1)),
-                                        report_side(table2, column2, std::move(run.keys2)), context);
+                build_difference_report(report_side(table1, columns1, std::move(run.keys1)),
+                                        report_side(table2, columns2, std::move(run.keys2)), context);
             phase = "run_comparison / scrittura del file";
             write_workbook(path, report->sheets());
             outcome = RunOutcome{{}, 0, report->counts(), path};

@@ -4,10 +4,13 @@
 // fixed-size sectors, chained through an allocation table, with a directory
 // of named streams and a mini stream for the small ones.
 //
-// The whole file is held in memory (an .xls is read in full anyway), which
-// keeps every bound check plain. Every chain is followed at most once per
-// sector and every size is checked against the file, so a damaged or
-// crafted file can neither loop nor make the reader allocate beyond it.
+// The whole file is held in memory (an .xls is read in full anyway), taken
+// in one read into one block, which keeps every bound check plain; its
+// streams are read where they lie in that block, through their sector
+// chains (chained_stream.hpp), never copied out. Every chain is followed at
+// most once per sector and every size is checked against the file, so a
+// damaged or crafted file can neither loop nor make the reader allocate
+// beyond it.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "workbook/compound/chained_stream.hpp"
 #include "workbook/compound/compound_file_format.hpp"
 
 namespace brelvo {
@@ -39,9 +43,10 @@ public:
     /// followed.
     bool has_stream(std::string_view name) const;
 
-    /// The stream of the directory entry `entry` into `out`; false when its
+    /// The stream of the directory entry `entry`, as the runs of this file's
+    /// bytes it goes through (valid while this file lives); false when its
     /// chain is broken or it claims more bytes than the file has.
-    bool stream(const unsigned char* entry, std::vector<unsigned char>& out) const;
+    bool stream(const unsigned char* entry, ChainedStream& out) const;
 
     /// Calls `visit(entry)` for every 128-byte directory entry, in directory
     /// order, until it returns true; gives whether one did.
@@ -73,23 +78,39 @@ public:
     std::size_t sector_size() const { return sector_size_; }
 
 private:
+    /// The file's bytes in one block (large_block.hpp: few page faults for
+    /// a large file), padded with zeros to whole sectors of either size.
+    class FileBytes {
+    public:
+        FileBytes() = default;
+        explicit FileBytes(std::size_t padded);
+        FileBytes(FileBytes&& other) noexcept;
+        FileBytes& operator=(FileBytes&& other) noexcept;
+        ~FileBytes();
+        unsigned char* data() { return data_; }
+        const unsigned char* data() const { return data_; }
+        std::size_t size() const { return size_; }
+
+    private:
+        unsigned char* data_ = nullptr;
+        std::size_t size_ = 0;
+    };
+
     CompoundLoad load_tables(const std::string& path);
     const unsigned char* header() const { return bytes_.data(); }
     bool load_fat();
     bool load_mini_fat();
-    bool chain_from_file(std::uint32_t start, std::uint64_t size, std::vector<unsigned char>& out,
-                         bool until_end = false) const;
-    static bool chain(const std::vector<unsigned char>& data, const std::vector<std::uint32_t>& table,
-                      std::size_t unit, std::uint32_t start, std::uint64_t size, std::vector<unsigned char>& out);
+    bool chain_from_file(std::uint32_t start, std::uint64_t size, ChainedStream& out, bool until_end = false) const;
+    bool chain_from_mini_stream(std::uint32_t start, std::uint64_t size, ChainedStream& out) const;
 
-    std::vector<unsigned char> bytes_;  // the file, padded to whole sectors
-    std::size_t file_size_ = 0;         // the file's own size
+    FileBytes bytes_;
+    std::size_t file_size_ = 0;  // the file's own size
     CompoundLoad loaded_ = CompoundLoad::NotCompound;
     std::size_t sector_size_ = 512;
     std::uint64_t sectors_ = 0;
     std::vector<std::uint32_t> fat_;
     std::vector<std::uint32_t> mini_fat_;
-    std::vector<unsigned char> mini_stream_;
+    ChainedStream mini_stream_;
 };
 
 }  // namespace brelvo

@@ -561,4 +561,23 @@ bool read_ods_sheet_cells(ByteSource& source, const std::string& part, const Ods
     return found;
 }
 
+std::vector<std::string> read_ods_sheet_names_and_first(ByteSource& source, const std::string& part,
+                                                        const OdsReadOptions& options, std::size_t max_cells,
+                                                        std::optional<TableFiller>& first) {
+    XmlTokenizer xml(source, part);
+    std::vector<std::string> names;
+    SpreadsheetSettings settings;
+    for_each_table(xml, settings, [&](std::string& name) {
+        if (names.empty()) {
+            first.emplace(name, max_cells);
+            SheetReader(xml, settings, options, *first).run();
+        } else {
+            skip_element_fast(xml);
+        }
+        names.push_back(std::move(name));
+        return true;
+    });
+    return names;
+}
+
 }  // namespace brelvo

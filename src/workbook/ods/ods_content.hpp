@@ -7,6 +7,7 @@
 // limits and the table's cell bound before anything is stored.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,5 +41,12 @@ struct OdsReadOptions {
 /// WorkbookError.
 bool read_ods_sheet_cells(ByteSource& source, const std::string& part, const OdsReadOptions& options,
                           TableFiller& filler);
+
+/// The names of the sheets in the content part read from `source`, and the
+/// cells of the first sheet into `first`, made for it with `max_cells`: a
+/// browse's listing and reading in one pass. Throws WorkbookError.
+std::vector<std::string> read_ods_sheet_names_and_first(ByteSource& source, const std::string& part,
+                                                        const OdsReadOptions& options, std::size_t max_cells,
+                                                        std::optional<TableFiller>& first);
 
 }  // namespace brelvo

@@ -1,6 +1,7 @@
 #include "workbook/ods/ods_reader.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "workbook/failure.hpp"
 #include "workbook/ods/ods_content.hpp"
@@ -57,6 +58,19 @@ SheetTable read_ods_sheet(const ZipPackage& package, const std::string& sheet_na
     });
     if (!found) throw WorkbookError(sheet_not_found_message(sheet_name));
     return filler.finish();
+}
+
+WorkbookBrowse browse_ods(const ZipPackage& package, std::size_t max_cells) {
+    check_readable(package);
+    WorkbookBrowse browse;
+    std::optional<TableFiller> first;
+    // As in read_ods_sheet, the whole part is read, and its checksum
+    // checked, before the table is trusted.
+    read_part(package, kContent, [&](PartStream& stream) {
+        browse.sheets = read_ods_sheet_names_and_first(stream, kContent, OdsReadOptions{}, max_cells, first);
+    });
+    if (first) browse.first = first->finish();
+    return browse;
 }
 
 }  // namespace brelvo

@@ -40,7 +40,9 @@ DeflatedPart::DeflatedPart() : encoder_(std::make_unique<Encoder>()) {
 DeflatedPart::~DeflatedPart() = default;
 
 void DeflatedPart::start_chunk() {
-    chunks_.push_back(std::make_unique<char[]>(kChunk));
+    // Not zeroed: the encoder writes every byte that is read back, and
+    // clearing tens of megabytes of chunks first was a good part of a write.
+    chunks_.push_back(std::unique_ptr<char[]>(new char[kChunk]));
     encoder_->stream.next_out = reinterpret_cast<std::uint8_t*>(chunks_.back().get());
     encoder_->stream.avail_out = static_cast<std::uint32_t>(kChunk);
 }

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,12 @@ const char* sheet_combo(int n) { return n == 1 ? ExcelComparatorApp::sheet1_comb
 const char* column_combo(int n) {
     return n == 1 ? ExcelComparatorApp::column1_combo : ExcelComparatorApp::column2_combo;
 }
+const char* second_column_combo(int n) {
+    return n == 1 ? ExcelComparatorApp::column1_2_combo : ExcelComparatorApp::column2_2_combo;
+}
+const char* third_column_combo(int n) {
+    return n == 1 ? ExcelComparatorApp::column1_3_combo : ExcelComparatorApp::column2_3_combo;
+}
 
 }  // namespace
 
@@ -35,7 +42,7 @@ void ExcelComparatorApp::_build_file_section(const std::string& parent) {
         tk({"grid", widget, "-row", row, "-column", column, "-padx", 8, "-pady", 8, "-sticky", sticky});
     };
     for (int n : {1, 2}) {
-        const int row = (n - 1) * 3;
+        const int row = (n - 1) * 4;
         const std::string num = std::to_string(n);
 
         const std::string file_label = file_widget("file_label", n);
@@ -64,7 +71,34 @@ void ExcelComparatorApp::_build_file_section(const std::string& parent) {
         tk({"ttk::combobox", column_combo(n), "-textvariable", FormState::var_name(field::column_name(n)), "-width",
             50, "-state", "readonly"});
         place(column_combo(n), row + 2, 1, "w");
+
+        // The further key columns: two drop-downs side by side in one cell.
+        const std::string more_label = file_widget("more_keys_label", n);
+        tk({"ttk::label", more_label, "-text", "Altre colonne chiave " + num});
+        place(more_label, row + 3, 0, "w");
+        const std::string more = file_widget("more_keys", n);
+        tk({"ttk::frame", more});
+        place(more, row + 3, 1, "w");
+        const std::pair<const char*, TextField> combos[] = {{second_column_combo(n), field::second_column_name(n)},
+                                                            {third_column_combo(n), field::third_column_name(n)}};
+        for (const auto& [combo, bound] : combos) {
+            tk({"ttk::combobox", combo, "-textvariable", FormState::var_name(bound), "-width", 24, "-state",
+                "readonly"});
+        }
+        tk({"pack", second_column_combo(n), "-side", "left", "-padx", tcl::list({0, 8})});
+        tk({"pack", third_column_combo(n), "-side", "left"});
+        _offer_further_key_columns(n, {});
     }
+}
+
+void ExcelComparatorApp::_offer_further_key_columns(int file_num, const std::vector<std::string>& labels) {
+    std::vector<std::string> entries{std::string(kNoKeyColumn)};
+    entries.insert(entries.end(), labels.begin(), labels.end());
+    const tcl::Obj values = tcl::text_list(entries);
+    for (const char* combo : {second_column_combo(file_num), third_column_combo(file_num)})
+        tk({combo, "configure", "-values", values});
+    set_text(field::second_column_name(file_num), "");
+    set_text(field::third_column_name(file_num), "");
 }
 
 void ExcelComparatorApp::select_file(int file_num) {
@@ -77,15 +111,25 @@ void ExcelComparatorApp::select_file(int file_num) {
             {"Tutti i file", {"*.*"}}};
         const std::optional<std::string> path = dialogs_.open_file("Seleziona File Excel " + num, filters);
         if (!path) return;
+        std::optional<SheetTable> first;
         {
             BusyCursor busy(root);
-            const std::vector<std::string> sheets = list_sheets(*path);
+            // One opening of the file lists the sheets and reads the first.
+            // When any of it fails, listing and reading apart tell which
+            // step failed, and each is reported as its own.
+            std::optional<WorkbookBrowse> browse = browse_workbook(*path);
+            const std::vector<std::string> sheets = browse ? std::move(browse->sheets) : list_sheets(*path);
             if (sheets.empty()) throw Failure("Nessun foglio trovato nel file selezionato.");
             set_text(field::file_path(file_num), *path);
             tk({sheet_combo(file_num), "configure", "-values", tcl::text_list(sheets)});
             set_text(field::sheet_name(file_num), sheets.front());
+            // The sheet is read from the fields, trimmed: the table read
+            // already is that sheet only when trimming changes nothing.
+            if (browse && trim_white_space(*path) == *path && trim_white_space(sheets.front()) == sheets.front()) {
+                first = std::move(browse->first);
+            }
         }
-        load_sheet(file_num);
+        load_sheet(file_num, std::move(first));
         log("Caricato elenco fogli del File " + num + ": " + utf8_name(native_path(*path).filename()));
     } catch (const std::exception& e) {
         _show_error("Errore durante l'apertura del file " + num + ":\n" + e.what());
@@ -93,20 +137,21 @@ void ExcelComparatorApp::select_file(int file_num) {
     }
 }
 
-void ExcelComparatorApp::load_sheet(int file_num) {
+void ExcelComparatorApp::load_sheet(int file_num, std::optional<SheetTable> read) {
     const std::string num = std::to_string(file_num);
     try {
         const std::string path(trim_white_space(get_text(field::file_path(file_num))));
         const std::string sheet(trim_white_space(get_text(field::sheet_name(file_num))));
         if (path.empty() || sheet.empty()) return;
         BusyCursor busy(root);
-        SheetTable table = read_sheet(path, sheet);
+        SheetTable table = read ? std::move(*read) : read_sheet(path, sheet);
         const std::size_t rows = table.row_count();
         const std::size_t columns = table.column_count();
         const std::vector<std::string> labels = table.labels();
         _store_table(file_num, std::move(table), path);
         tk({column_combo(file_num), "configure", "-values", tcl::text_list(labels)});
         if (!labels.empty()) set_text(field::column_name(file_num), labels.front());
+        _offer_further_key_columns(file_num, labels);
         log("Letto File " + num + " / foglio '" + sheet + "' con " + std::to_string(rows) + " righe e " +
             std::to_string(columns) + " colonne.");
     } catch (const std::exception& e) {
@@ -123,6 +168,7 @@ void ExcelComparatorApp::_drop_loaded_sheet(int file_num) {
     _clear_table(file_num);
     tk({column_combo(file_num), "configure", "-values", tcl::text_list({})});
     set_text(field::column_name(file_num), "");
+    _offer_further_key_columns(file_num, {});
 }
 
 }  // namespace brelvo

@@ -1,5 +1,8 @@
 #include "workbook/xls/biff_globals.hpp"
 
+#include <algorithm>
+#include <cstring>
+#include <map>
 
 #include "workbook/cells/style_formats.hpp"
 #include "workbook/failure.hpp"
@@ -28,7 +31,7 @@ int biff_version(const Record& bof) {
 enum class CutShort { Damaged, KeepWhatIsThere };
 
 // A string of the globals, Unicode in BIFF8 and a byte string in BIFF5.
-std::string globals_string(const Globals& g, std::span<const unsigned char> stream, const Record& r,
+std::string globals_string(const Globals& g, const ChainedStream& stream, const Record& r,
                            std::size_t offset, int count_bytes_biff8, int count_bytes_biff5,
                            CutShort cut_short = CutShort::Damaged) {
     ContinuedReader in(stream, r, offset);
@@ -39,13 +42,16 @@ std::string globals_string(const Globals& g, std::span<const unsigned char> stre
     return out;
 }
 
-bool is_bof_at(std::span<const unsigned char> stream, std::uint32_t offset) {
-    return offset < stream.size() && stream.size() - offset >= 4 && u16(stream.data() + offset) == kBof;
+bool is_bof_at(const ChainedStream& stream, std::uint32_t offset) {
+    if (offset >= stream.size() || stream.size() - offset < 4) return false;
+    unsigned char id[2];
+    stream.copy(offset, 2, id);
+    return u16(id) == kBof;
 }
 
 // The offsets of the substreams that follow the globals (from `from`), in
 // stream order; those nested in a sheet (its embedded charts) left out.
-std::vector<std::uint32_t> substream_offsets(std::span<const unsigned char> stream, std::size_t from) {
+std::vector<std::uint32_t> substream_offsets(const ChainedStream& stream, std::size_t from) {
     std::vector<std::uint32_t> offsets;
     RecordReader records(stream, from);
     Record r;
@@ -60,7 +66,7 @@ std::vector<std::uint32_t> substream_offsets(std::span<const unsigned char> stre
 // A BOUNDSHEET whose offset misses its sheet's BOF (some writers count
 // from the wrong place) names the substream at its own position among the
 // sheets: the sheets follow the globals in the order BOUNDSHEET lists them.
-void mend_sheet_offsets(std::span<const unsigned char> stream, std::size_t globals_end,
+void mend_sheet_offsets(const ChainedStream& stream, std::size_t globals_end,
                         std::vector<SheetEntry>& sheets, const std::vector<std::size_t>& positions) {
     std::vector<std::uint32_t> offsets;
     bool scanned = false;
@@ -72,12 +78,32 @@ void mend_sheet_offsets(std::span<const unsigned char> stream, std::size_t globa
     }
 }
 
-void read_shared_strings(std::span<const unsigned char> stream, const Record& sst, SharedStrings& out) {
+// A string of plain ASCII characters stored one byte each (flags 0: no
+// 16-bit characters, runs or phonetic block), all in one record that lies
+// in place: viewed where it is. False, nothing read, for any other.
+bool shared_string_in_place(ContinuedReader& in, SharedStrings& out) {
+    const unsigned char* head = in.ahead_in_place(3);
+    if (!head || head[2] != 0) return false;
+    const std::size_t count = u16(head);
+    const unsigned char* chars = in.ahead_in_place(3 + count);
+    if (!chars) return false;
+    chars += 3;
+    if (!std::all_of(chars, chars + count, [](unsigned char c) { return c < 0x80; })) return false;
+    in.skip(3 + count);
+    out.add_in_place(std::string_view(reinterpret_cast<const char*>(chars), count));
+    return true;
+}
+
+void read_shared_strings(const ChainedStream& stream, const Record& sst, SharedStrings& out) {
     if (sst.len < 8) damaged();
     const std::uint32_t unique = u32(sst.data + 4);
+    // Each string takes at least the 3 bytes of its count and flags, which
+    // bounds the room a damaged count can ask for.
+    out.reserve(std::min<std::uint64_t>(unique, stream.size() / 3));
     ContinuedReader in(stream, sst, 8);
     std::string text;
     for (std::uint32_t i = 0; i < unique && !in.at_end(); ++i) {
+        if (shared_string_in_place(in, out)) continue;
         text.clear();
         if (!read_unicode_string(in, 2, text)) damaged();
         out.add(text);
@@ -87,11 +113,21 @@ void read_shared_strings(std::span<const unsigned char> stream, const Record& ss
 }  // namespace
 
 void SharedStrings::add(std::string_view text) {
-    bytes_.append(text);
-    ends_.push_back(bytes_.size());
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    if (text.size() > free_size_) {
+        const std::size_t size = std::max(kBlock, text.size());
+        blocks_.push_back(std::unique_ptr<char[]>(new char[size]));  // not zeroed: every byte is written before it is read
+        free_ = blocks_.back().get();
+        free_size_ = size;
+    }
+    if (!text.empty()) std::memcpy(free_, text.data(), text.size());
+    views_.emplace_back(free_, text.size());
+    free_ += text.size();
+    free_size_ -= text.size();
+    bytes_ += text.size();
 }
 
-Globals read_globals(std::span<const unsigned char> stream, bool with_strings) {
+Globals read_globals(const ChainedStream& stream, bool with_strings) {
     Globals g;
     RecordReader records(stream, 0);
     Record r;

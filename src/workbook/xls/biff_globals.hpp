@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,21 +22,34 @@ struct SheetEntry {
     std::uint32_t offset = 0;  ///< of the sheet's BOF record in the stream
 };
 
-/// The shared-string table: every string's UTF-8 in one buffer.
+/// The shared-string table. A string stored as plain ASCII within one
+/// record of the stream is viewed where it lies (valid as long as the
+/// stream), any other is kept here as UTF-8, in blocks that never move.
 class SharedStrings {
 public:
+    /// Adds a copy of `text`.
     void add(std::string_view text);
-    std::size_t size() const { return ends_.size(); }
-    std::string_view get(std::size_t i) const {
-        const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
-        return std::string_view(bytes_).substr(begin, ends_[i] - begin);
+    /// Adds `text` as it is, bytes of the stream that outlive this table.
+    void add_in_place(std::string_view text) {
+        views_.push_back(text);
+        bytes_ += text.size();
     }
+    void reserve(std::size_t count) { views_.reserve(count); }
+    std::size_t size() const { return views_.size(); }
+    /// The bytes of all the strings.
+    std::size_t byte_size() const { return bytes_; }
+    std::string_view get(std::size_t i) const { return views_[i]; }
 
 private:
-    std::string bytes_;
-    std::vector<std::size_t> ends_;
+    std::vector<std::string_view> views_;
+    std::vector<std::unique_ptr<char[]>> blocks_;  // the copied strings
+    char* free_ = nullptr;                         // room left in the last block
+    std::size_t free_size_ = 0;
+    std::size_t bytes_ = 0;
 };
 
+/// Views into the stream it was read from (its shared strings): valid as
+/// long as that stream.
 struct Globals {
     int biff = 8;  ///< 8 (Excel 97 and later) or 5 (Excel 5 and 95)
     std::vector<SheetEntry> worksheets;  ///< in workbook order; charts, macros and modules left out
@@ -53,6 +65,6 @@ struct Globals {
 /// WorkbookError: the password message for an encrypted workbook, the
 /// version message for BIFF2-4, the damaged message for anything that
 /// cannot be followed.
-Globals read_globals(std::span<const unsigned char> stream, bool with_strings);
+Globals read_globals(const ChainedStream& stream, bool with_strings);
 
 }  // namespace brelvo::biff

@@ -2,12 +2,14 @@
 // The record layer of a BIFF workbook stream: a record is a 16-bit id, a
 // 16-bit length and that many bytes. The reader never hands out a record
 // that runs past the stream, so every later check is against the record's
-// own length only.
+// own length only. The stream is read where the compound file holds it,
+// never copied whole.
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
+#include <vector>
 
+#include "workbook/compound/chained_stream.hpp"
 #include "workbook/compound/compound_file_format.hpp"
 
 namespace brelvo::biff {
@@ -59,31 +61,47 @@ struct Record {
     std::uint16_t id = 0;
     std::uint16_t len = 0;
     const unsigned char* data = nullptr;
-    std::size_t end = 0;  ///< offset in the stream just past this record
+    std::size_t end = 0;    ///< offset in the stream just past this record
+    bool in_place = false;  ///< `data` is in the stream's own bytes, valid as long as they are
 };
 
+/// Reads the records of a stream in place, run by run. A record that
+/// crosses from one run of the stream into the next is copied into the
+/// reader's own buffer, so its `data` stays valid until this reader's next
+/// call to next(); a copy of a reader has a buffer of its own.
 class RecordReader {
 public:
-    RecordReader(std::span<const unsigned char> stream, std::size_t at) : s_(stream), at_(at) {}
+    RecordReader(const ChainedStream& stream, std::size_t at) : s_(&stream), at_(at) {}
+    RecordReader(const RecordReader& other)
+        : s_(other.s_), at_(other.at_), run_at_(other.run_at_), run_end_(other.run_end_), run_data_(other.run_data_),
+          truncated_(other.truncated_) {}
+    RecordReader& operator=(const RecordReader&) = delete;
 
     /// The next record; false at the end of the stream. Sets `truncated`
     /// when a record header or body runs past the end.
     bool next(Record& r) {
-        if (at_ >= s_.size()) return false;
-        if (s_.size() - at_ < 4) return cut();
-        const std::uint16_t len = u16(s_.data() + at_ + 2);
-        if (s_.size() - at_ - 4 < len) return cut();
-        r.id = u16(s_.data() + at_);
+        const std::uint64_t size = s_->size();
+        if (at_ >= size) return false;
+        if (size - at_ < 4) return cut();
+        const std::uint16_t len = u16(view(at_, 4) + 2);
+        if (size - at_ - 4 < len) return cut();
+        const unsigned char* p = view(at_, 4 + std::size_t{len});
+        r.in_place = p != scratch_.data();
+        r.id = u16(p);
         r.len = len;
-        r.data = s_.data() + at_ + 4;
+        r.data = p + 4;
         at_ += 4 + std::size_t{r.len};
         r.end = at_;
         return true;
     }
-    /// The next record without moving past it.
-    bool peek(Record& r) const {
-        RecordReader copy(s_, at_);
-        return copy.next(r);
+    /// The id of the next record without moving past it; false when no
+    /// whole record header is left.
+    bool peek_id(std::uint16_t& id) const {
+        if (at_ >= s_->size() || s_->size() - at_ < 4) return false;
+        unsigned char head[2];
+        s_->copy(at_, 2, head);
+        id = u16(head);
+        return true;
     }
     bool truncated() const { return truncated_; }
     std::size_t position() const { return at_; }
@@ -91,11 +109,25 @@ public:
 private:
     bool cut() {
         truncated_ = true;
-        at_ = s_.size();
+        at_ = s_->size();
         return false;
     }
-    std::span<const unsigned char> s_;
+    // The `n` bytes from `at`, in place while the run last used holds them.
+    const unsigned char* view(std::uint64_t at, std::size_t n) {
+        if (at >= run_at_ && at + n <= run_end_) return run_data_ + (at - run_at_);
+        const ChainedStream::Run& run = s_->runs()[s_->run_of(at)];
+        run_at_ = run.at;
+        run_end_ = run.at + run.size;
+        run_data_ = run.data;
+        if (run_end_ - at >= n) return run_data_ + (at - run_at_);
+        return s_->bytes(at, n, scratch_);
+    }
+
+    const ChainedStream* s_;
     std::size_t at_;
+    std::uint64_t run_at_ = 0, run_end_ = 0;  // the run last used, as stream offsets
+    const unsigned char* run_data_ = nullptr;
+    std::vector<unsigned char> scratch_;      // a record that crosses runs
     bool truncated_ = false;
 };
 

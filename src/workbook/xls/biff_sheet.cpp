@@ -25,8 +25,13 @@ double f64(const unsigned char* p) {
 // the filler's rows are the sheet's, from 1.
 class SheetCells {
 public:
-    SheetCells(std::span<const unsigned char> stream, const Globals& g, TableFiller& filler)
-        : stream_(stream), g_(g), filler_(filler), pooled_(g.shared.size(), kNotPooled) {}
+    SheetCells(const ChainedStream& stream, const Globals& g, TableFiller& filler)
+        : stream_(stream), g_(g), filler_(filler), pooled_(g.shared.size(), kNotPooled) {
+        // The sheet's texts are mostly shared strings: room for all of them
+        // at once (space a sheet leaves unused is never touched, so it
+        // costs no memory), rather than growing the pool copy by copy.
+        filler_.strings().reserve(g.shared.size(), g.shared.byte_size());
+    }
 
     void read(std::size_t offset) {
         RecordReader records(stream_, offset);
@@ -170,7 +175,7 @@ private:
         if (col >= kXlsMaxColumns) damaged();
     }
 
-    std::span<const unsigned char> stream_;
+    const ChainedStream& stream_;
     const Globals& g_;
     TableFiller& filler_;
     std::vector<StringPool::Id> pooled_;
@@ -179,7 +184,7 @@ private:
 
 }  // namespace
 
-void read_sheet_cells(std::span<const unsigned char> stream, const Globals& globals, const SheetEntry& sheet,
+void read_sheet_cells(const ChainedStream& stream, const Globals& globals, const SheetEntry& sheet,
                       TableFiller& filler) {
     SheetCells(stream, globals, filler).read(sheet.offset);
 }

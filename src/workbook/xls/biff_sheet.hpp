@@ -5,7 +5,6 @@
 // style shows a date, booleans, error values as their text, and the cached
 // results of formulas. Blank cells hold nothing and do not widen the table.
 
-#include <span>
 #include <vector>
 
 #include "workbook/cells/table_filler.hpp"
@@ -15,7 +14,7 @@ namespace brelvo::biff {
 
 /// Reads the cells of `sheet` into `filler`. Throws WorkbookError (the
 /// damaged message) for a substream that cannot be followed.
-void read_sheet_cells(std::span<const unsigned char> stream, const Globals& globals, const SheetEntry& sheet,
+void read_sheet_cells(const ChainedStream& stream, const Globals& globals, const SheetEntry& sheet,
                       TableFiller& filler);
 
 }  // namespace brelvo::biff

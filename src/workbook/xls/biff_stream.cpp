@@ -7,7 +7,7 @@
 
 namespace brelvo {
 
-std::vector<unsigned char> read_biff_stream(const CompoundFile& file) {
+ChainedStream read_biff_stream(const CompoundFile& file) {
     const CompoundLoad loaded = file.loaded();
     // Without its allocation table no stream can be followed; a broken
     // mini stream only matters to a workbook stream small enough to live in it.
@@ -20,12 +20,12 @@ std::vector<unsigned char> read_biff_stream(const CompoundFile& file) {
     for (const char* name : {"Workbook", "Book"}) {
         for (const unsigned char* e : top) {
             if (e[0x42] != 2 || !ole2::entry_name_is(e, name)) continue;
-            std::vector<unsigned char> out;
+            ChainedStream out;
             if (!file.stream(e, out)) throw WorkbookError(kDamagedXlsMessage);
             return out;
         }
     }
-    throw WorkbookError("Il file non contiene una cartella di lavoro Excel leggibile (manca il flusso \"Workbook\").");
+    throw WorkbookError(no_workbook_stream_message());
 }
 
 }  // namespace brelvo

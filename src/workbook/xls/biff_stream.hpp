@@ -3,15 +3,15 @@
 // stream named `Workbook` (Excel 97 and later) or `Book` (Excel 5 and 95),
 // names compared without regard to case as the container format asks.
 
-#include <vector>
-
+#include "workbook/compound/chained_stream.hpp"
 #include "workbook/compound/compound_file.hpp"
 
 namespace brelvo {
 
-/// The bytes of the workbook stream of the loaded compound file `file`.
-/// Throws WorkbookError: the damaged message when the container cannot be
-/// followed, another when it holds no workbook stream.
-std::vector<unsigned char> read_biff_stream(const CompoundFile& file);
+/// The workbook stream of the loaded compound file `file`, read in place
+/// (valid while `file` lives). Throws WorkbookError: the damaged message
+/// when the container cannot be followed, another when it holds no
+/// workbook stream.
+ChainedStream read_biff_stream(const CompoundFile& file);
 
 }  // namespace brelvo

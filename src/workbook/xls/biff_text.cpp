@@ -77,16 +77,22 @@ void CodePageText::append(const unsigned char* p, std::size_t n, std::string& ou
     if (high) append_utf8(0xFFFD, out);
 }
 
-ContinuedReader::ContinuedReader(std::span<const unsigned char> stream, const Record& first, std::size_t offset)
-    : records_(stream, first.end), data_(first.data), len_(first.len), pos_(std::min<std::size_t>(offset, first.len)) {}
+ContinuedReader::ContinuedReader(const ChainedStream& stream, const Record& first, std::size_t offset)
+    : records_(stream, first.end),
+      data_(first.data),
+      len_(first.len),
+      pos_(std::min<std::size_t>(offset, first.len)),
+      in_place_(first.in_place) {}
 
 bool ContinuedReader::next_segment() {
+    std::uint16_t id = 0;
+    if (!records_.peek_id(id) || id != kContinue) return false;
     Record r;
-    if (!records_.peek(r) || r.id != kContinue) return false;
     records_.next(r);
     data_ = r.data;
     len_ = r.len;
     pos_ = 0;
+    in_place_ = r.in_place;
     return true;
 }
 

@@ -14,7 +14,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 
 #include "workbook/xls/biff_records.hpp"
@@ -45,7 +44,7 @@ private:
 /// the strings of cells). Every read is checked; false once the bytes run out.
 class ContinuedReader {
 public:
-    ContinuedReader(std::span<const unsigned char> stream, const Record& first, std::size_t offset = 0);
+    ContinuedReader(const ChainedStream& stream, const Record& first, std::size_t offset = 0);
 
     bool byte(std::uint8_t& v);
     bool u16(std::uint16_t& v);
@@ -56,6 +55,12 @@ public:
     bool chars(std::size_t count, bool wide, std::string& out);
     /// Whether any byte is left, in this record or a CONTINUE after it.
     bool at_end();
+    /// The next `n` bytes without moving past them, when the current record
+    /// holds them all and lies in place in the stream (so the pointer is
+    /// valid as long as the stream); null otherwise.
+    const unsigned char* ahead_in_place(std::size_t n) const {
+        return in_place_ && left() >= n ? data_ + pos_ : nullptr;
+    }
 
 private:
     bool next_segment();
@@ -65,6 +70,7 @@ private:
     const unsigned char* data_;
     std::size_t len_;
     std::size_t pos_;
+    bool in_place_;
 };
 
 /// A BIFF8 string whose character count is `count_bytes` (1 or 2) wide,

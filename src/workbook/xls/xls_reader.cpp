@@ -22,7 +22,7 @@ SheetTable read_xls_sheet(const std::string& path, const std::string& sheet_name
 }
 
 std::vector<std::string> list_xls_sheets(const CompoundFile& file) {
-    const std::vector<unsigned char> stream = read_biff_stream(file);
+    const ChainedStream stream = read_biff_stream(file);
     biff::Globals globals = biff::read_globals(stream, false);
     std::vector<std::string> names;
     names.reserve(globals.worksheets.size());
@@ -31,7 +31,7 @@ std::vector<std::string> list_xls_sheets(const CompoundFile& file) {
 }
 
 SheetTable read_xls_sheet(const CompoundFile& file, const std::string& sheet_name) {
-    const std::vector<unsigned char> stream = read_biff_stream(file);
+    const ChainedStream stream = read_biff_stream(file);
     const biff::Globals globals = biff::read_globals(stream, true);
     const biff::SheetEntry* sheet = nullptr;
     for (const auto& s : globals.worksheets) {

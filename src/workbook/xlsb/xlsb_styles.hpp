@@ -6,8 +6,9 @@
 
 #include <string>
 
+#include "workbook/cells/style_formats.hpp"
+#include "workbook/table/number_formats.hpp"
 #include "workbook/package/zip_package.hpp"
-#include "workbook/xlsx/xlsx_styles.hpp"
 
 namespace brelvo {
 

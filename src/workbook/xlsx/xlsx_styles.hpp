@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "workbook/package/zip_package.hpp"
 #include "workbook/cells/style_formats.hpp"
+#include "workbook/package/zip_package.hpp"
 #include "workbook/table/number_formats.hpp"
 
 namespace brelvo {

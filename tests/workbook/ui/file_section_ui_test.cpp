@@ -94,7 +94,7 @@ protected:
 };
 
 TEST_F(FileSectionTest, GridHoldsTheWidgetsAsLaidOut) {
-    EXPECT_EQ(tk({"grid", "size", App::file_section}), "3 6");
+    EXPECT_EQ(tk({"grid", "size", App::file_section}), "3 8");
     EXPECT_EQ(tk({"grid", "columnconfigure", App::file_section, 1, "-weight"}), "1");
     struct Cell {
         std::string widget;
@@ -104,7 +104,7 @@ TEST_F(FileSectionTest, GridHoldsTheWidgetsAsLaidOut) {
     };
     std::vector<Cell> cells;
     for (int n : {1, 2}) {
-        const int r = (n - 1) * 3;
+        const int r = (n - 1) * 4;
         const std::string s = std::to_string(n);
         cells.push_back({".main.files.file_label" + s, r, 0, "w", "File Excel " + s});
         cells.push_back({".main.files.path" + s, r, 1, "ew", ""});
@@ -113,6 +113,8 @@ TEST_F(FileSectionTest, GridHoldsTheWidgetsAsLaidOut) {
         cells.push_back({".main.files.sheet" + s, r + 1, 1, "w", ""});
         cells.push_back({".main.files.column_label" + s, r + 2, 0, "w", "Colonna di confronto " + s});
         cells.push_back({".main.files.column" + s, r + 2, 1, "w", ""});
+        cells.push_back({".main.files.more_keys_label" + s, r + 3, 0, "w", "Altre colonne chiave " + s});
+        cells.push_back({".main.files.more_keys" + s, r + 3, 1, "w", ""});
     }
     for (const Cell& c : cells) {
         const std::string info = tk({"grid", "info", c.widget});
@@ -137,7 +139,63 @@ TEST_F(FileSectionTest, GridHoldsTheWidgetsAsLaidOut) {
         EXPECT_EQ(tk({".main.files.column" + s, "cget", "-state"}), "readonly");
         // Only the sheet drop-downs react to a pick.
         EXPECT_EQ(tk({"bind", ".main.files.column" + s}), "");
+        // The further key columns: two drop-downs side by side, 8 pixels apart.
+        const std::string second = ".main.files.more_keys" + s + ".second";
+        const std::string third = ".main.files.more_keys" + s + ".third";
+        EXPECT_EQ(second, n == 1 ? App::column1_2_combo : App::column2_2_combo);
+        EXPECT_EQ(third, n == 1 ? App::column1_3_combo : App::column2_3_combo);
+        EXPECT_EQ(tk_list({"pack", "slaves", ".main.files.more_keys" + s}), (std::vector<std::string>{second, third}));
+        EXPECT_EQ(tk({"dict", "get", tk({"pack", "info", second}), "-side"}), "left");
+        EXPECT_EQ(tk({"dict", "get", tk({"pack", "info", second}), "-padx"}), "0 8");
+        EXPECT_EQ(tk({"dict", "get", tk({"pack", "info", third}), "-padx"}), "0");
+        for (const auto& [combo, variable] : {std::pair{second, "::brelvo::column" + s + "_name_2"},
+                                              std::pair{third, "::brelvo::column" + s + "_name_3"}}) {
+            EXPECT_EQ(tk({combo, "cget", "-textvariable"}), variable);
+            EXPECT_EQ(tk({combo, "cget", "-width"}), "24");
+            EXPECT_EQ(tk({combo, "cget", "-state"}), "readonly");
+            EXPECT_EQ(tk({"bind", combo}), "");
+            EXPECT_EQ(values(combo.c_str()), (std::vector<std::string>{"(nessuna)"}));
+            EXPECT_EQ(tk({"set", variable}), "");
+        }
     }
+    tk({"update"});
+    // One row lower than the comparison column, the two drop-downs in a row.
+    EXPECT_GT(std::stoi(tk({"winfo", "y", ".main.files.more_keys1"})), std::stoi(tk({"winfo", "y", App::column1_combo})));
+    EXPECT_LT(std::stoi(tk({"winfo", "y", ".main.files.more_keys1"})), std::stoi(tk({"winfo", "y", ".main.files.path2"})));
+    EXPECT_EQ(tk({"winfo", "y", App::column1_2_combo}), tk({"winfo", "y", App::column1_3_combo}));
+}
+
+TEST_F(FileSectionTest, FurtherKeyColumnsOfferTheSheetsColumnsAndAReadChoosesNone) {
+    const std::string path = make_workbook("listino.xlsx", {kPrices, kOther, kEmpty});
+    browse(1, path);
+    const std::vector<std::string> offered{"(nessuna)", "Codice", "Prezzo"};
+    EXPECT_EQ(values(App::column1_2_combo), offered);
+    EXPECT_EQ(values(App::column1_3_combo), offered);
+    EXPECT_EQ(values(App::column2_2_combo), (std::vector<std::string>{"(nessuna)"}));  // file 2 is untouched
+    app().set_text(field::column1_name_2, "Prezzo");
+    app().set_text(field::column1_name_3, "Codice");
+    app().set_text(field::column2_name_2, "Altro");
+
+    // Picking a sheet (the same one too) reads new columns: none is chosen.
+    pick_sheet(1, "Prezzi");
+    EXPECT_EQ(app().get_text(field::column1_name_2), "");
+    EXPECT_EQ(app().get_text(field::column1_name_3), "");
+    EXPECT_EQ(app().get_text(field::column2_name_2), "Altro");
+    app().set_text(field::column1_name_2, "Prezzo");
+    pick_sheet(1, "Altro");
+    EXPECT_EQ(values(App::column1_2_combo), (std::vector<std::string>{"(nessuna)", "Nome"}));
+    EXPECT_EQ(app().get_text(field::column1_name_2), "");
+    app().set_text(field::column1_name_3, "Nome");
+    pick_sheet(1, "Vuoto");
+    EXPECT_EQ(values(App::column1_3_combo), (std::vector<std::string>{"(nessuna)"}));
+    EXPECT_EQ(app().get_text(field::column1_name_3), "");
+
+    app().set_text(field::column1_name_2, "Nome");
+    app().reset_form();
+    for (const char* combo : {App::column1_2_combo, App::column1_3_combo, App::column2_2_combo, App::column2_3_combo})
+        EXPECT_EQ(values(combo), (std::vector<std::string>{"(nessuna)"})) << combo;
+    for (TextField f : {field::column1_name_2, field::column1_name_3, field::column2_name_2, field::column2_name_3})
+        EXPECT_EQ(app().get_text(f), "") << f.name;
 }
 
 TEST_F(FileSectionTest, BrowsingReadsTheFirstSheetAndLogsReadThenSheetList) {
@@ -262,6 +320,8 @@ TEST_F(FileSectionTest, FailedReadDropsTheEarlierTableAndReportsBoxFirst) {
     browse(1, path);
     browse(2, make_workbook("altro.xlsx", {kOther}));
     app().set_text(field::column1_name, "Prezzo");
+    app().set_text(field::column1_name_2, "Codice");
+    app().set_text(field::column2_name_2, "Nome");
     fs::remove(path);
     const std::string message = read_failure([&] { read_sheet(path, "Altro"); });
     const std::string log_before = log_contents();
@@ -280,6 +340,9 @@ TEST_F(FileSectionTest, FailedReadDropsTheEarlierTableAndReportsBoxFirst) {
     EXPECT_EQ(app().source_path(1), "");
     EXPECT_TRUE(values(App::column1_combo).empty());
     EXPECT_EQ(app().get_text(field::column1_name), "");
+    EXPECT_EQ(values(App::column1_2_combo), (std::vector<std::string>{"(nessuna)"}));
+    EXPECT_EQ(app().get_text(field::column1_name_2), "");
+    EXPECT_EQ(app().get_text(field::column2_name_2), "Nome");
     EXPECT_EQ(app().get_text(field::file1_path), path);
     EXPECT_EQ(app().get_text(field::sheet1_name), "Altro");
     EXPECT_EQ(values(App::sheet1_combo), (std::vector<std::string>{"Prezzi", "Altro"}));
