@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "workbook/cells/table_filler.hpp"
+#include "workbook/ods/ods_number_styles.hpp"
 #include "workbook/package/zip_package.hpp"
 
 namespace brelvo {
@@ -29,6 +30,9 @@ struct OdsReadOptions {
     /// When set, counts the cells that went through the fast path (tests
     /// check with it that the fast path is the one they exercise).
     std::size_t* fast_cells = nullptr;
+    /// The number styles of styles.xml, which the part's automatic styles
+    /// join; cells keep the formats they give (none when null).
+    OdsNumberStyles* styles = nullptr;
 };
 
 /// Reads the cells of the first sheet named exactly as `filler`'s sheet

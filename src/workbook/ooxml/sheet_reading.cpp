@@ -23,7 +23,7 @@ SheetTable read_ooxml_sheet(const ZipPackage& package, const WorkbookInfo& info,
     if (!info.shared_strings_part.empty() && package.has(info.shared_strings_part)) {
         shared = readers.shared_strings(package, info.shared_strings_part, filler.strings(), fast_path);
     }
-    const DateStyles styles = readers.date_styles(package, info.styles_part);
+    const StyleFormats styles = readers.style_formats(package, info.styles_part, filler.formats());
     const WorksheetContext context{styles, info.date1904, shared, fast_path};
     readers.worksheet(package, sheet->part, context, filler);
     // No shrink_to_fit: the reservations follow the part's own sizes, and

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "workbook/cells/table_filler.hpp"
-#include "workbook/ooxml/date_styles.hpp"
+#include "workbook/cells/style_formats.hpp"
 #include "workbook/ooxml/workbook_info.hpp"
 #include "workbook/ooxml/worksheet_context.hpp"
 #include "workbook/package/zip_package.hpp"
@@ -22,7 +22,7 @@ struct OoxmlPartReaders {
     /// Appends the shared strings of a part to a pool; how many it read.
     std::size_t (*shared_strings)(const ZipPackage&, const std::string& part, StringPool&, bool fast_path);
     /// The date styles of the styles part (none for an empty name).
-    DateStyles (*date_styles)(const ZipPackage&, const std::string& part);
+    StyleFormats (*style_formats)(const ZipPackage&, const std::string& part, NumberFormats&);
     /// The cells of a worksheet part into the filler.
     void (*worksheet)(const ZipPackage&, const std::string& part, const WorksheetContext&, TableFiller&);
 };

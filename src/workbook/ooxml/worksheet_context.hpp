@@ -5,13 +5,13 @@
 
 #include <cstddef>
 
-#include "workbook/ooxml/date_styles.hpp"
+#include "workbook/cells/style_formats.hpp"
 
 namespace brelvo {
 
 /// What a worksheet's cells are read with.
 struct WorksheetContext {
-    const DateStyles& styles;
+    const StyleFormats& styles;
     bool date1904 = false;
     /// How many shared strings the table's pool holds (ids 0..n-1).
     std::size_t shared_strings = 0;

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "workbook/cells/style_formats.hpp"
+#include "workbook/table/number_formats.hpp"
 #include "workbook/xls/biff_text.hpp"
 
 namespace brelvo::biff {
@@ -57,7 +59,8 @@ struct Globals {
     bool worksheet_alone = false;
     std::vector<SheetEntry> worksheets;  ///< in workbook order; charts, macros and modules left out
     SharedStrings shared;
-    std::vector<bool> xf_is_date;  ///< per XF index: its number format shows a date or time
+    NumberFormats formats;          ///< the number formats the XFs use, each once
+    StyleFormats xf_formats;        ///< per XF index: a date or time?, and its format in `formats`
     bool date1904 = false;
     std::unique_ptr<CodePageText> code_page;  ///< for BIFF5 byte strings
 };

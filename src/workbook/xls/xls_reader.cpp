@@ -53,6 +53,7 @@ SheetTable read_stream_sheet(const ChainedStream& stream, const std::string& she
     }
     if (!sheet) throw WorkbookError(sheet_not_found_message(sheet_name));
     TableFiller filler(sheet_name, kMaxTableCells);
+    filler.formats() = globals.formats;
     biff::read_sheet_cells(stream, globals, *sheet, filler);
     return filler.finish();
 }

@@ -23,7 +23,9 @@ const OoxmlPartReaders kXlsbParts{
     [](const ZipPackage& package, const std::string& part, StringPool& pool, bool) {
         return read_xlsb_shared_strings(package, part, pool);
     },
-    [](const ZipPackage& package, const std::string& part) { return read_xlsb_date_styles(package, part); },
+    [](const ZipPackage& package, const std::string& part, NumberFormats& formats) {
+        return read_xlsb_style_formats(package, part, formats);
+    },
     [](const ZipPackage& package, const std::string& part, const WorksheetContext& context, TableFiller& filler) {
         read_xlsb_worksheet(package, part, context, filler);
     },

@@ -126,7 +126,7 @@ private:
     }
 
     void number(std::size_t col, std::uint32_t style, double v) {
-        filler_.number(row_, col, v, ctx_.styles.is_date(style), ctx_.date1904);
+        filler_.number(row_, col, v, ctx_.styles.is_date(style), ctx_.date1904, ctx_.styles.format(style));
     }
 
     const std::string& part_;

@@ -14,7 +14,9 @@ const OoxmlPartReaders kXlsxParts{
     [](const ZipPackage& package, const std::string& part, StringPool& pool, bool fast_path) {
         return read_shared_strings(package, part, pool, fast_path);
     },
-    [](const ZipPackage& package, const std::string& part) { return read_date_styles(package, part); },
+    [](const ZipPackage& package, const std::string& part, NumberFormats& formats) {
+        return read_style_formats(package, part, formats);
+    },
     [](const ZipPackage& package, const std::string& part, const WorksheetContext& context, TableFiller& filler) {
         read_worksheet(package, part, context, filler);
     },
