@@ -40,8 +40,9 @@ int main(int argc, char** argv) {
         const auto parts = brelvo::bench::load_deflated(ods, {"content.xml"});
         const Timed floor = timed(runs, [&] { scan = brelvo::bench::isal_inflate_check(parts, true); });
         const Timed zlib = timed(runs, [&] { brelvo::bench::zlib_inflate_and_scan(ods, "content.xml"); });
-        // What a browse does: list the sheets, then read the first one.
+        // What a browse costs listing and reading apart, and in one pass.
         brelvo::SheetTable a, b;
+        const Timed browse = timed(runs, [&] { brelvo::browse_workbook(ods); });
         const Timed list = timed(runs, [&] { brelvo::list_sheets(ods); });
         const std::string first = brelvo::list_sheets(ods).at(0);
         const Timed read = timed(runs, [&] { a = brelvo::read_sheet(ods, first); });
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
                 for (std::size_t c = 0; c < a.column_count(); ++c) differing += !(a.value(r, c) == b.value(r, c));
         std::printf("content_xml_mb %.1f\n", static_cast<double>(scan.xml_bytes) / 1e6);
         std::printf("zlib_figure %.3f %.3f\n", zlib.wall, zlib.cpu);
+        std::printf("ods_browse %.3f %.3f\n", browse.wall, browse.cpu);
         std::printf("floor %.3f %.3f\nods_list %.3f %.3f\nods_read %.3f %.3f\nxlsx_read %.3f %.3f\n", floor.wall,
                     floor.cpu, list.wall, list.cpu, read.wall, read.cpu, xlsx_read.wall, xlsx_read.cpu);
         std::printf("rows %zu columns %zu table_mb %.1f same_shape %d differing_cells %zu\n", a.row_count(),

@@ -233,10 +233,11 @@ if command -v soffice >/dev/null; then
   if [ "$peers" = 1 ]; then
     for ((i = 0; i < peer_runs; i++)); do /usr/bin/python3 bench/peers/odf_read.py "$ob" | tee -a "$data/ods_phase.txt"; done
   fi
-  awk '/^floor/ {f = $3} /^zlib_figure/ {z = $3} /^ods_list/ {l = $3} /^ods_read/ {r = $3} /^xlsx_read/ {x = $3}
+  awk '/^floor/ {f = $3} /^zlib_figure/ {z = $3} /^ods_list/ {l = $3} /^ods_read/ {r = $3} /^ods_browse/ {b = $3} /^xlsx_read/ {x = $3}
        /^odf_cpu/ {p = (p == "" || $2 < p) ? $2 : p}
        END { printf ".ods read CPU %.3f s = %.2f x floor %.3f s (ISA-L inflate + CRC + scan of content.xml); list + read %.2f x floor; .xlsx read %.3f s\n",
                     r, r / f, f, (l + r) / f, x;
+             printf ".ods browse (sheets listed and the first read in one pass) CPU %.3f s = %.2f x floor (target <= 1.5)\n", b, b / f;
              printf "former figure (libzip + zlib inflate + scan) %.3f s; .ods read / it %.2f (target <= 2)\n", z, r / z;
              if (p != "") printf "odfpy CPU %.3f s; odfpy / .ods read %.0fx (target >= 100x)\n", p, p / r }' "$data/ods_phase.txt"
 else

@@ -229,6 +229,23 @@ bool ComparisonResult::boolean(std::size_t row, std::size_t col) const {
     return table->boolean(r, columns_[col].col);
 }
 
+FormatId ComparisonResult::number_format(std::size_t row, std::size_t col) const {
+    const Column& c = columns_[col];
+    if (c.source == Source::Key || c.source == Source::Merge) return kNoFormat;
+    const auto [table, r] = cell_source(row, c);
+    if (!table) return kNoFormat;
+    const FormatId id = table->number_format(r, c.col);
+    return c.source == Source::File1 ? id : formats_.from_second(id);
+}
+
+std::optional<FormatId> ComparisonResult::column_number_format(std::size_t col) const {
+    const Column& c = columns_[col];
+    if (c.source == Source::Key || c.source == Source::Merge) return kNoFormat;
+    const std::optional<FormatId> id = (c.source == Source::File1 ? table1_ : table2_)->column_number_format(c.col);
+    if (!id || c.source == Source::File1) return id;
+    return formats_.from_second(*id);
+}
+
 // ---- building -----------------------------------------------------------------------
 
 std::unique_ptr<ComparisonResult> build_result(const TableView& table1, KeyColumn keys1, const TableView& table2,

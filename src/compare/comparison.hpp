@@ -90,6 +90,10 @@ public:
     double decimal(std::size_t row, std::size_t col) const override;
     DateTime datetime(std::size_t row, std::size_t col) const override;
     bool boolean(std::size_t row, std::size_t col) const override;
+    /// The number formats of the cells shown from both files.
+    const NumberFormats& number_formats() const override { return formats_.formats(); }
+    FormatId number_format(std::size_t row, std::size_t col) const override;
+    std::optional<FormatId> column_number_format(std::size_t col) const override;
 
     /// The row of file 1 (or of file 2) that result row `row` shows, or
     /// KeyIndex::npos-like `kNoRow` when that side is missing.
@@ -106,7 +110,11 @@ private:
     };
 
     ComparisonResult(const TableView& table1, KeyColumn keys1, const TableView& table2, KeyColumn keys2)
-        : table1_(&table1), table2_(&table2), keys1_(std::move(keys1)), keys2_(std::move(keys2)) {}
+        : table1_(&table1),
+          table2_(&table2),
+          keys1_(std::move(keys1)),
+          keys2_(std::move(keys2)),
+          formats_(table1.number_formats(), table2.number_formats()) {}
     std::string_view key(std::size_t row) const;
     std::string_view merge(std::size_t row) const;
     /// The source table and its row for a File1/File2 column, table null when the side is missing.
@@ -116,6 +124,7 @@ private:
     const TableView* table2_;
     KeyColumn keys1_;
     KeyColumn keys2_;
+    TwoTableFormats formats_;
     std::vector<std::uint32_t> left_;   // per result row; empty when no row shows file 1
     std::vector<std::uint32_t> right_;  // per result row; empty when no row shows file 2
     std::size_t rows_ = 0;

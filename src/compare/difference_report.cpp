@@ -102,6 +102,13 @@ public:
         return side_.table->datetime(rows_[row], col);
     }
     bool boolean(std::size_t row, std::size_t col) const override { return side_.table->boolean(rows_[row], col); }
+    const NumberFormats& number_formats() const override { return side_.table->number_formats(); }
+    FormatId number_format(std::size_t row, std::size_t col) const override {
+        return is_key(col) ? kNoFormat : side_.table->number_format(rows_[row], col);
+    }
+    std::optional<FormatId> column_number_format(std::size_t col) const override {
+        return is_key(col) ? kNoFormat : side_.table->column_number_format(col);
+    }
 
 private:
     bool is_key(std::size_t col) const { return col + 1 == labels_.size(); }
@@ -131,7 +138,11 @@ class ChangedSheet final : public TableView {
 public:
     ChangedSheet(const ReportSide& side1, const ReportSide& side2, std::vector<ComparedColumn> compared,
                  ChangedRows rows)
-        : side1_(side1), side2_(side2), compared_(std::move(compared)), rows_(std::move(rows)) {
+        : side1_(side1),
+          side2_(side2),
+          compared_(std::move(compared)),
+          rows_(std::move(rows)),
+          formats_(side1.table->number_formats(), side2.table->number_formats()) {
         labels_.emplace_back(kProcessedKeyLabel);
         for (const auto& label : key_labels(side1)) labels_.push_back(label + " (File 1)");
         for (const auto& label : key_labels(side2)) labels_.push_back(label + " (File 2)");
@@ -176,6 +187,14 @@ public:
         return t->boolean(r, c);
     }
 
+    const NumberFormats& number_formats() const override { return formats_.formats(); }
+    FormatId number_format(std::size_t row, std::size_t col) const override {
+        if (col == 0 || col + 1 == labels_.size()) return kNoFormat;
+        const auto [t, r, c] = source(row, col);
+        const FormatId id = t->number_format(r, c);
+        return t == side1_.table ? id : formats_.from_second(id);
+    }
+
     bool has_cell_styles() const override { return true; }
     CellStyle cell_style(std::size_t row, std::size_t col) const override {
         if (col < first_pair_ || col + 1 == labels_.size()) return CellStyle::Plain;
@@ -205,6 +224,7 @@ private:
     const ReportSide& side2_;
     std::vector<ComparedColumn> compared_;
     ChangedRows rows_;
+    TwoTableFormats formats_;
     std::vector<std::string> labels_;
     std::size_t first_pair_ = 1;
 };

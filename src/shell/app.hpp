@@ -76,7 +76,9 @@ public:
 
     // ---- handlers: each reports its own failures --------------------------------
     void select_file(int file_num);
-    void load_sheet(int file_num);
+    /// Reads the sheet the fields name, or takes `read`, that sheet read
+    /// already by the browse that chose it.
+    void load_sheet(int file_num, std::optional<SheetTable> read = std::nullopt);
     void select_output_file();
     void run_comparison();
     void preview_transformed_values();

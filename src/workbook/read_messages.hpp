@@ -13,6 +13,27 @@ inline std::string password_protected_message() {
     return "Il file è protetto da password: togli la password in Excel (o salvane una copia senza) e riprova.";
 }
 
+/// The Italian messages for a file that cannot be opened: missing, a
+/// folder, not readable by the user, or unreadable for another reason.
+inline std::string file_missing_message(const std::string& path) {
+    return "Il file \"" + path + "\" non esiste (o non è più disponibile).";
+}
+inline std::string file_is_folder_message(const std::string& path) { return "\"" + path + "\" è una cartella, non un file."; }
+inline std::string file_access_denied_message(const std::string& path) {
+    return "Impossibile leggere il file \"" + path + "\": accesso negato.";
+}
+inline std::string file_unreadable_message(const std::string& path) { return "Impossibile leggere il file \"" + path + "\"."; }
+
+/// The Italian message for a file that is no format the program reads.
+inline std::string not_a_workbook_message() {
+    return "Il file non è una cartella di lavoro Excel (.xlsx, .xlsm, .xlsb, .xls), un foglio di calcolo OpenDocument "
+           "(.ods) o un file di testo delimitato (.csv, .txt).";
+}
+
+/// The Italian message for a sheet with more distinct texts than a
+/// table's pool can number.
+inline std::string too_many_texts_message() { return "Troppi testi distinti nel foglio."; }
+
 /// The Italian message for a sheet name the workbook does not have.
 inline std::string sheet_not_found_message(const std::string& sheet_name) {
     return "Foglio \"" + sheet_name + "\" non trovato nel file.";

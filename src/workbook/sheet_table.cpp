@@ -1,5 +1,6 @@
 #include "workbook/sheet_table.hpp"
 
+#include <algorithm>
 #include <bit>
 
 namespace brelvo {
@@ -37,6 +38,7 @@ std::size_t SheetTable::append_row() {
     for (auto& c : columns_) {
         c.kinds.push_back(static_cast<std::uint8_t>(CellKind::Empty));
         c.bits.push_back(0);
+        if (!c.formats.empty()) c.formats.push_back(kNoFormat);
     }
     return rows_++;
 }
@@ -46,6 +48,7 @@ void SheetTable::resize_rows(std::size_t rows) {
     for (auto& c : columns_) {
         c.kinds.resize_zeroed(rows);
         c.bits.resize_zeroed(rows);
+        if (!c.formats.empty()) c.formats.resize_zeroed(rows);
     }
     rows_ = rows;
 }
@@ -54,7 +57,20 @@ void SheetTable::reserve_rows(std::size_t rows) {
     for (auto& c : columns_) {
         c.kinds.reserve(rows);
         c.bits.reserve(rows);
+        if (!c.formats.empty()) c.formats.reserve(rows);
     }
+}
+
+// The numbers of the column stop sharing one format: each cell gets its
+// own, the earlier ones the format they shared.
+void SheetTable::split_formats(Column& c, std::size_t row, FormatId format) {
+    const auto shared = static_cast<FormatId>(c.format);
+    c.formats.reserve(std::max(c.kinds.capacity(), rows_));
+    c.formats.resize_zeroed(rows_);
+    if (shared != kNoFormat)
+        for (std::size_t r = 0; r < rows_; ++r) c.formats[r] = shared;
+    c.formats[row] = format;
+    c.format = kSplitFormat;
 }
 
 void SheetTable::set(std::size_t row, std::size_t col, const CellValue& value) {
@@ -72,14 +88,17 @@ void SheetTable::set_text(std::size_t row, std::size_t col, std::string_view tex
     set_text_id(row, col, strings_.add(text));
 }
 void SheetTable::set_text_id(std::size_t row, std::size_t col, StringPool::Id id) { put(row, col, CellKind::Text, id); }
-void SheetTable::set_whole(std::size_t row, std::size_t col, std::int64_t v) {
+void SheetTable::set_whole(std::size_t row, std::size_t col, std::int64_t v, FormatId format) {
     put(row, col, CellKind::Whole, static_cast<std::uint64_t>(v));
+    put_format(row, col, format);
 }
-void SheetTable::set_decimal(std::size_t row, std::size_t col, double v) {
+void SheetTable::set_decimal(std::size_t row, std::size_t col, double v, FormatId format) {
     put(row, col, CellKind::Decimal, std::bit_cast<std::uint64_t>(v));
+    put_format(row, col, format);
 }
-void SheetTable::set_datetime(std::size_t row, std::size_t col, DateTime v) {
+void SheetTable::set_datetime(std::size_t row, std::size_t col, DateTime v, FormatId format) {
     put(row, col, CellKind::DateTime, std::bit_cast<std::uint64_t>(v.days));
+    put_format(row, col, format);
 }
 void SheetTable::set_boolean(std::size_t row, std::size_t col, bool v) { put(row, col, CellKind::Boolean, v ? 1 : 0); }
 void SheetTable::set_empty(std::size_t row, std::size_t col) { put(row, col, CellKind::Empty, 0); }
@@ -88,13 +107,15 @@ void SheetTable::shrink_to_fit() {
     for (auto& c : columns_) {
         c.kinds.shrink_to_fit();
         c.bits.shrink_to_fit();
+        c.formats.shrink_to_fit();
     }
     strings_.shrink_to_fit();
 }
 
 std::size_t SheetTable::memory_bytes() const {
     std::size_t n = strings_.byte_size() + strings_.size() * sizeof(std::uint64_t);
-    for (const auto& c : columns_) n += c.kinds.capacity() + c.bits.capacity() * sizeof(std::uint64_t);
+    for (const auto& c : columns_)
+        n += c.kinds.capacity() + c.bits.capacity() * sizeof(std::uint64_t) + c.formats.capacity() * sizeof(FormatId);
     return n;
 }
 

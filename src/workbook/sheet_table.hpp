@@ -5,6 +5,9 @@
 // Storage is by column and compact: per cell one kind byte and one 8-byte
 // payload (the number, the boolean, or the id of a text in the table's
 // StringPool). Shared strings are stored once, however many cells use them.
+// Number formats cost nothing per cell where a column's numbers share one
+// format (the usual case: a price column, a date column); a column whose
+// numbers differ in format keeps a 2-byte format id per cell.
 
 #include <cstdint>
 #include <optional>
@@ -42,6 +45,17 @@ public:
     double decimal(std::size_t row, std::size_t col) const override;
     DateTime datetime(std::size_t row, std::size_t col) const override;
     bool boolean(std::size_t row, std::size_t col) const override;
+    const NumberFormats& number_formats() const override { return formats_; }
+    FormatId number_format(std::size_t row, std::size_t col) const override {
+        const Column& c = columns_[col];
+        if (!c.formats.empty()) return c.formats[row];
+        return c.format == kUnsetFormat ? kNoFormat : static_cast<FormatId>(c.format);
+    }
+    std::optional<FormatId> column_number_format(std::size_t col) const override {
+        const Column& c = columns_[col];
+        if (!c.formats.empty()) return std::nullopt;
+        return c.format == kUnsetFormat ? kNoFormat : static_cast<FormatId>(c.format);
+    }
 
     // ---- building -------------------------------------------------------------
     /// Appends a column with `label`; existing rows get an empty cell in it.
@@ -59,11 +73,16 @@ public:
     void set_text(std::size_t row, std::size_t col, std::string_view text);
     /// Sets a Text cell to a text already in `strings()` (no copy).
     void set_text_id(std::size_t row, std::size_t col, StringPool::Id id);
-    void set_whole(std::size_t row, std::size_t col, std::int64_t v);
-    void set_decimal(std::size_t row, std::size_t col, double v);
-    void set_datetime(std::size_t row, std::size_t col, DateTime v);
+    /// The numeric setters also set the cell's format (none by default).
+    void set_whole(std::size_t row, std::size_t col, std::int64_t v, FormatId format = kNoFormat);
+    void set_decimal(std::size_t row, std::size_t col, double v, FormatId format = kNoFormat);
+    void set_datetime(std::size_t row, std::size_t col, DateTime v, FormatId format = kNoFormat);
     void set_boolean(std::size_t row, std::size_t col, bool v);
     void set_empty(std::size_t row, std::size_t col);
+
+    /// The table's list of number formats, which the readers fill from the
+    /// file's styles before its cells.
+    NumberFormats& formats() { return formats_; }
 
     StringPool& strings() { return strings_; }
     const StringPool& strings() const { return strings_; }
@@ -77,7 +96,25 @@ private:
     struct Column {
         LargeArray<std::uint8_t> kinds;  // CellKind; zero bytes are empty cells
         LargeArray<std::uint64_t> bits;
+        // The format of every number and date-time of the column while they
+        // share one (kUnsetFormat until the first); once they differ, one per
+        // cell in `formats`, and `format` is kSplitFormat.
+        std::uint32_t format = kUnsetFormat;
+        LargeArray<FormatId> formats;
     };
+    static constexpr std::uint32_t kUnsetFormat = 0x10000, kSplitFormat = 0x10001;
+    void put_format(std::size_t row, std::size_t col, FormatId format) {
+        Column& c = columns_[col];
+        if (c.format == format) return;
+        if (!c.formats.empty()) {
+            c.formats[row] = format;
+        } else if (c.format == kUnsetFormat) {
+            c.format = format;
+        } else {
+            split_formats(c, row, format);
+        }
+    }
+    void split_formats(Column& c, std::size_t row, FormatId format);
     void put(std::size_t row, std::size_t col, CellKind kind, std::uint64_t bits) {
         columns_[col].kinds[row] = static_cast<std::uint8_t>(kind);
         columns_[col].bits[row] = bits;
@@ -88,6 +125,7 @@ private:
     std::vector<Column> columns_;
     std::size_t rows_ = 0;
     StringPool strings_;
+    NumberFormats formats_;
 };
 
 /// Cell-by-cell equality of two tables (labels, shape, kinds and values).

@@ -65,14 +65,14 @@ Format detect_format(const std::string& path) {
     std::error_code ec;
     const std::filesystem::file_status st = std::filesystem::status(file, ec);
     if (ec || !std::filesystem::exists(st)) {
-        if (ec == std::errc::permission_denied) throw WorkbookError("Impossibile leggere il file \"" + path + "\": accesso negato.");
-        throw WorkbookError("Il file \"" + path + "\" non esiste (o non è più disponibile).");
+        if (ec == std::errc::permission_denied) throw WorkbookError(file_access_denied_message(path));
+        throw WorkbookError(file_missing_message(path));
     }
-    if (std::filesystem::is_directory(st)) throw WorkbookError("\"" + path + "\" è una cartella, non un file.");
+    if (std::filesystem::is_directory(st)) throw WorkbookError(file_is_folder_message(path));
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        if (errno == EACCES) throw WorkbookError("Impossibile leggere il file \"" + path + "\": accesso negato.");
-        throw WorkbookError("Impossibile leggere il file \"" + path + "\".");
+        if (errno == EACCES) throw WorkbookError(file_access_denied_message(path));
+        throw WorkbookError(file_unreadable_message(path));
     }
     unsigned char magic[kProbeBytes] = {};
     in.read(reinterpret_cast<char*>(magic), sizeof magic);
@@ -84,7 +84,7 @@ Format detect_format(const std::string& path) {
     if (looks_like_text(magic, got, got < sizeof magic)) return Format::DelimitedText;
     // "PK" with any other continuation: a damaged package, which says so.
     if (got >= 2 && magic[0] == 'P' && magic[1] == 'K') return Format::Package;
-    throw WorkbookError("Il file non è una cartella di lavoro Excel (.xlsx, .xlsm, .xlsb, .xls), un foglio di calcolo OpenDocument (.ods) o un file di testo delimitato (.csv, .txt).");
+    throw WorkbookError(not_a_workbook_message());
 }
 
 // Loads a compound file once for both readings of it. An Office Open XML
@@ -121,6 +121,31 @@ SheetTable read_sheet(const std::string& path, const std::string& sheet_name) {
     if (is_opendocument_package(package)) return read_ods_sheet(package, sheet_name);
     if (is_xlsb_package(package)) return read_xlsb_sheet(package, sheet_name);
     return read_xlsx_sheet(package, sheet_name);
+}
+
+std::optional<WorkbookBrowse> browse_workbook(const std::string& path) {
+    try {
+        switch (detect_format(path)) {
+            case Format::CompoundFile: {
+                const CompoundFile file = load_unless_encrypted(path);
+                WorkbookBrowse browse{list_xls_sheets(file), std::nullopt};
+                if (!browse.sheets.empty()) browse.first = read_xls_sheet(file, browse.sheets.front());
+                return browse;
+            }
+            case Format::DelimitedText: {
+                WorkbookBrowse browse{list_delimited_text_sheets(path), std::nullopt};
+                browse.first = read_delimited_text_sheet(path, browse.sheets.front());
+                return browse;
+            }
+            case Format::Package: break;
+        }
+        const ZipPackage package = ZipPackage::open_file(path);
+        if (is_opendocument_package(package)) return browse_ods(package);
+        if (is_xlsb_package(package)) return browse_xlsb(package);
+        return browse_xlsx(package);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace brelvo

@@ -5,10 +5,12 @@
 // binary workbook when its workbook part is binary; an OLE2 compound file
 // is the older .xls; a text is delimited text), not from its name.
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "workbook/sheet_table.hpp"
+#include "workbook/workbook_browse.hpp"
 
 namespace brelvo {
 
@@ -20,5 +22,12 @@ std::vector<std::string> list_sheets(const std::string& path);
 /// labels (made unique and textual), the other rows the data, cell by cell
 /// with their own types. Throws WorkbookError with an Italian message.
 SheetTable read_sheet(const std::string& path, const std::string& sheet_name);
+
+/// What a browse shows: the sheets of the workbook at `path`, and the
+/// first one read, opening the file and recognising its format once (an
+/// .ods's content part is read once for both). Nothing when any of it
+/// fails: list_sheets and read_sheet then say which step failed and why,
+/// as the browse reports them apart.
+std::optional<WorkbookBrowse> browse_workbook(const std::string& path);
 
 }  // namespace brelvo

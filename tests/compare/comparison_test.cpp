@@ -420,3 +420,46 @@ TEST(ComparisonRun, ParsesTheStoredChoicesAndLabelsTheCondition) {
 
 }  // namespace
 }  // namespace brelvo
+
+namespace brelvo {
+namespace {
+
+// Each file's cells keep their own formats in a join, though the two files
+// number their formats each in its own way; the key and `_merge` have none.
+TEST(ComparisonRun, JoinedCellsKeepTheFormatsOfTheirOwnFile) {
+    SheetTable t1, t2;
+    const FormatId date1 = t1.formats().add({"dd/mm/yyyy", 0, true});
+    const FormatId euro1 = t1.formats().add({"#,##0.00 [$€-410]", 0, false});
+    const FormatId percent2 = t2.formats().add({"0.0%", 0, false});
+    const FormatId euro2 = t2.formats().add({"#,##0.00 [$€-410]", 0, false});
+    for (const char* label : {"Codice", "Prezzo", "Data"}) t1.add_column(label);
+    for (const char* label : {"Codice", "Prezzo", "Sconto"}) t2.add_column(label);
+    t1.append_row();
+    t1.set_text(0, 0, "A");
+    t1.set_decimal(0, 1, 9.5, euro1);
+    t1.set_datetime(0, 2, DateTime{45366}, date1);
+    t2.append_row();
+    t2.set_text(0, 0, "A");
+    t2.set_decimal(0, 1, 9.0, euro2);
+    t2.set_decimal(0, 2, 0.1, percent2);
+    const auto result = build_result(t1, "Codice", t2, "Codice", settings_for("joined", "equal", "left"));
+    ASSERT_EQ(result->column_count(), 8u);  // key, Codice x2, Prezzo x2, Data, Sconto, _merge
+    const auto code = [&](std::size_t col) -> std::string {
+        const FormatId id = result->number_format(0, col);
+        return id == kNoFormat ? "" : result->number_formats().get(id).code;
+    };
+    std::vector<std::pair<std::string, std::string>> got;
+    for (std::size_t c = 0; c < result->column_count(); ++c)
+        got.emplace_back(std::string(result->column_label(c)), code(c));
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"brelvo_processed_key", ""}, {"Codice_file1", ""}, {"Codice_file2", ""},
+        {"Prezzo_file1", "#,##0.00 [$€-410]"}, {"Prezzo_file2", "#,##0.00 [$€-410]"}, {"Data", "dd/mm/yyyy"},
+        {"Sconto", "0.0%"}, {"_merge", ""}};
+    EXPECT_EQ(got, expected);
+    // The same format from both files is one format of the result.
+    EXPECT_EQ(result->number_format(0, 3), result->number_format(0, 4));
+    EXPECT_EQ(result->number_formats().size(), 3u);
+}
+
+}  // namespace
+}  // namespace brelvo

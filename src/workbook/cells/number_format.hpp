@@ -2,7 +2,10 @@
 // Whether a cell's number format shows its number as a date or a time: that
 // is what makes a stored serial number a date-time rather than a number.
 
+#include <optional>
 #include <string_view>
+
+#include "workbook/table/number_formats.hpp"
 
 namespace brelvo {
 
@@ -16,5 +19,14 @@ bool is_date_format_id(int id);
 /// [$-409], conditions), backslash escapes and the `_x` / `*x` fill
 /// characters.
 bool is_date_format_code(std::string_view code);
+
+/// The format kept for a cell of built-in format `id`: nullopt for General
+/// (0) and for the ids whose look is not known (those a file must define).
+std::optional<NumberFormat> builtin_number_format(int id);
+
+/// The format kept for a cell whose format is `code`, a file's own: nullopt
+/// for an empty code and for General, which is how a result shows numbers
+/// anyway.
+std::optional<NumberFormat> coded_number_format(std::string_view code);
 
 }  // namespace brelvo

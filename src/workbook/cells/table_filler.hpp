@@ -36,15 +36,24 @@ namespace brelvo {
 /// kind and its payload (a text as the id of its copy in the table's pool).
 /// A reader that must see a whole row before placing its cells (an .ods row
 /// learns its repeat count at its end) keeps them this way.
+/// A number or date-time holds its number format with it (in the padding
+/// beside the kind: the value stays 16 bytes).
 struct HeldValue {
     CellKind kind = CellKind::Empty;
+    FormatId format = kNoFormat;
     std::uint64_t bits = 0;
 
-    static HeldValue text_id(StringPool::Id id) { return {CellKind::Text, id}; }
-    static HeldValue whole(std::int64_t v) { return {CellKind::Whole, static_cast<std::uint64_t>(v)}; }
-    static HeldValue decimal(double v) { return {CellKind::Decimal, std::bit_cast<std::uint64_t>(v)}; }
-    static HeldValue datetime(DateTime v) { return {CellKind::DateTime, std::bit_cast<std::uint64_t>(v.days)}; }
-    static HeldValue boolean(bool v) { return {CellKind::Boolean, v ? 1u : 0u}; }
+    static HeldValue text_id(StringPool::Id id) { return {CellKind::Text, kNoFormat, id}; }
+    static HeldValue whole(std::int64_t v, FormatId f = kNoFormat) {
+        return {CellKind::Whole, f, static_cast<std::uint64_t>(v)};
+    }
+    static HeldValue decimal(double v, FormatId f = kNoFormat) {
+        return {CellKind::Decimal, f, std::bit_cast<std::uint64_t>(v)};
+    }
+    static HeldValue datetime(DateTime v, FormatId f = kNoFormat) {
+        return {CellKind::DateTime, f, std::bit_cast<std::uint64_t>(v.days)};
+    }
+    static HeldValue boolean(bool v) { return {CellKind::Boolean, kNoFormat, v ? 1u : 0u}; }
 };
 
 /// One value standing for `count` consecutive cells of a row, from the
@@ -65,6 +74,9 @@ public:
     /// The table's pool: shared strings go in before the cells that refer
     /// to them by id, and a held text is pooled here.
     StringPool& strings() { return table_.strings(); }
+    /// The table's number formats: a reader adds the file's formats before
+    /// the cells, which refer to them by id.
+    NumberFormats& formats() { return table_.formats(); }
     /// The cells so far, below the header row, and the header row's cells
     /// by column: for tests that look at a reading before its labels.
     const SheetTable& table() const { return table_; }
@@ -98,20 +110,22 @@ public:
     void error(std::size_t row, std::size_t col, std::string_view shown) { text(row, col, shown); }
     /// A stored number: a date-time where the cell's style shows a date, a
     /// whole number where it is integral; NaN (a missing number) is empty.
-    void number(std::size_t row, std::size_t col, double v, bool date, bool date1904) {
+    /// `format` is the cell's number format in formats() (every numeric
+    /// setter takes one; a header cell drops it).
+    void number(std::size_t row, std::size_t col, double v, bool date, bool date1904, FormatId format = kNoFormat) {
         if (std::isnan(v)) return;
-        if (date) return datetime(row, col, serial_to_datetime(v, date1904));
-        if (is_whole_number(v)) return whole(row, col, static_cast<std::int64_t>(v));
+        if (date) return datetime(row, col, serial_to_datetime(v, date1904), format);
+        if (is_whole_number(v)) return whole(row, col, static_cast<std::int64_t>(v), format);
         if (row == 1) return put_header(col, v);
-        place(row, col, HeldValue::decimal(v));
+        place(row, col, HeldValue::decimal(v, format));
     }
-    void whole(std::size_t row, std::size_t col, std::int64_t v) {
+    void whole(std::size_t row, std::size_t col, std::int64_t v, FormatId format = kNoFormat) {
         if (row == 1) return put_header(col, v);
-        place(row, col, HeldValue::whole(v));
+        place(row, col, HeldValue::whole(v, format));
     }
-    void datetime(std::size_t row, std::size_t col, DateTime v) {
+    void datetime(std::size_t row, std::size_t col, DateTime v, FormatId format = kNoFormat) {
         if (row == 1) return put_header(col, v);
-        place(row, col, HeldValue::datetime(v));
+        place(row, col, HeldValue::datetime(v, format));
     }
     void boolean(std::size_t row, std::size_t col, bool v) {
         if (row == 1) return put_header(col, v);
@@ -165,9 +179,10 @@ private:
     void store(std::size_t r, std::size_t col, HeldValue v) {
         switch (v.kind) {
             case CellKind::Text: return table_.set_text_id(r, col, static_cast<StringPool::Id>(v.bits));
-            case CellKind::Whole: return table_.set_whole(r, col, static_cast<std::int64_t>(v.bits));
-            case CellKind::Decimal: return table_.set_decimal(r, col, std::bit_cast<double>(v.bits));
-            case CellKind::DateTime: return table_.set_datetime(r, col, DateTime{std::bit_cast<double>(v.bits)});
+            case CellKind::Whole: return table_.set_whole(r, col, static_cast<std::int64_t>(v.bits), v.format);
+            case CellKind::Decimal: return table_.set_decimal(r, col, std::bit_cast<double>(v.bits), v.format);
+            case CellKind::DateTime:
+                return table_.set_datetime(r, col, DateTime{std::bit_cast<double>(v.bits)}, v.format);
             case CellKind::Boolean: return table_.set_boolean(r, col, v.bits != 0);
             case CellKind::Empty: return;
         }

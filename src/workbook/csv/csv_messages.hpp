@@ -8,6 +8,14 @@
 
 namespace brelvo {
 
+/// ICU without the converter a text's encoding needs (a build fault).
+inline std::string no_text_converter_message() {
+    return "Impossibile preparare la lettura del testo del file (convertitore ICU non disponibile).";
+}
+
+/// A text ICU cannot convert.
+inline std::string undecodable_text_message() { return "Il testo del file non può essere decodificato."; }
+
 /// NUL characters, which no text export writes: the file is binary data.
 inline std::string nul_in_text_message(std::uint64_t line) {
     return "Il file di testo è danneggiato: alla riga " + std::to_string(line) +

@@ -7,13 +7,14 @@
 #include <cerrno>
 
 #include "workbook/failure.hpp"
+#include "workbook/read_messages.hpp"
 
 namespace brelvo {
 namespace {
 
 [[noreturn]] void unreadable(const std::string& path) {
-    if (errno == EACCES) throw WorkbookError("Impossibile leggere il file \"" + path + "\": accesso negato.");
-    throw WorkbookError("Impossibile leggere il file \"" + path + "\".");
+    if (errno == EACCES) throw WorkbookError(file_access_denied_message(path));
+    throw WorkbookError(file_unreadable_message(path));
 }
 
 }  // namespace

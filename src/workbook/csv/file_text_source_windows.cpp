@@ -7,6 +7,7 @@
 
 #include "workbook/csv/text_source.hpp"
 #include "workbook/failure.hpp"
+#include "workbook/read_messages.hpp"
 #include "workbook/platform/native_path.hpp"
 
 // The file source of a delimited text on Windows: the file is opened by its
@@ -18,8 +19,8 @@ namespace brelvo {
 namespace {
 
 [[noreturn]] void unreadable(const std::string& path) {
-    if (errno == EACCES) throw WorkbookError("Impossibile leggere il file \"" + path + "\": accesso negato.");
-    throw WorkbookError("Impossibile leggere il file \"" + path + "\".");
+    if (errno == EACCES) throw WorkbookError(file_access_denied_message(path));
+    throw WorkbookError(file_unreadable_message(path));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "workbook/csv/csv_messages.hpp"
 #include "workbook/failure.hpp"
 
 namespace brelvo {
@@ -115,7 +116,7 @@ TextDecoder::TextDecoder(TextEncoding encoding) : encoding_(encoding) {
     if (U_FAILURE(status) || from_ == nullptr || to_utf8_ == nullptr) {
         if (from_) ucnv_close(from_);
         if (to_utf8_) ucnv_close(to_utf8_);
-        throw WorkbookError("Impossibile preparare la lettura del testo del file (convertitore ICU non disponibile).");
+        throw WorkbookError(no_text_converter_message());
     }
 }
 
@@ -166,7 +167,7 @@ void TextDecoder::convert(const char* p, std::size_t n, bool last, std::string& 
                        &status);
         out.resize(static_cast<std::size_t>(target - out.data()));
         if (status == U_BUFFER_OVERFLOW_ERROR) continue;
-        if (U_FAILURE(status)) throw WorkbookError("Il testo del file non può essere decodificato.");
+        if (U_FAILURE(status)) throw WorkbookError(undecodable_text_message());
         return;
     }
 }

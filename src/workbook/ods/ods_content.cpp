@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <bit>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "workbook/cells/excel_dates.hpp"
 #include "workbook/cells/sheet_limits.hpp"
 #include "workbook/cells/whole_number.hpp"
 #include "workbook/failure.hpp"
 #include "workbook/ods/ods_messages.hpp"
+#include "workbook/ods/ods_number_styles.hpp"
 #include "workbook/ods/ods_text.hpp"
 #include "workbook/ods/ods_values.hpp"
 #include "workbook/read_messages.hpp"
@@ -57,9 +61,9 @@ std::uint64_t repeat_count(XmlTokenizer& xml, std::string_view attribute) {
 // The attributes of a cell that matter, raw: the first of each local name,
 // as XmlTokenizer::attribute finds them.
 struct CellAttributes {
-    std::string_view repeat, type, value, date_value, time_value, boolean_value, string_value, formula_text;
+    std::string_view repeat, type, value, date_value, time_value, boolean_value, string_value, formula_text, style;
     bool has_repeat = false, has_type = false, has_value = false, has_date = false, has_time = false,
-         has_boolean = false, has_string = false, formula = false;
+         has_boolean = false, has_string = false, formula = false, has_style = false;
     bool error = false;  // calcext:value-type is "error"
 
     void note(std::string_view local, std::string_view v) {
@@ -76,7 +80,10 @@ struct CellAttributes {
             case 'd': if (xml_scan::same(local, "date-value")) take(has_date, date_value); break;
             case 't': if (xml_scan::same(local, "time-value")) take(has_time, time_value); break;
             case 'b': if (xml_scan::same(local, "boolean-value")) take(has_boolean, boolean_value); break;
-            case 's': if (xml_scan::same(local, "string-value")) take(has_string, string_value); break;
+            case 's':
+                if (xml_scan::same(local, "string-value")) take(has_string, string_value);
+                else if (xml_scan::same(local, "style-name")) take(has_style, style);
+                break;
             case 'f': if (xml_scan::same(local, "formula")) take(formula, formula_text); break;
             default: break;
         }
@@ -87,6 +94,8 @@ struct CellAttributes {
 // 0 of its serial numbers (1899-12-30 unless table:null-date says otherwise).
 struct SpreadsheetSettings {
     DateTime null_date{0.0};
+    /// The number styles of styles.xml and of the part's automatic styles.
+    OdsNumberStyles* styles = nullptr;
 };
 
 // Reads table:calculation-settings, whose start tag is current.
@@ -111,6 +120,7 @@ void for_each_table(XmlTokenizer& xml, SpreadsheetSettings& settings, OnTable&& 
     K k;
     while ((k = xml.next()) != K::End) {
         if (k == K::StartTag && xml.is("spreadsheet")) break;
+        if (k == K::StartTag && xml.is("automatic-styles") && settings.styles != nullptr) settings.styles->read(xml);
     }
     if (k == K::End) return;  // a document that is no spreadsheet has no sheets
     const std::size_t depth = xml.depth();
@@ -164,6 +174,8 @@ private:
     Scan scan_cell_content(const xml_scan::StartTag& tag, const char* end, std::string_view& raw, const char*& after);
 
     void commit_row(std::uint64_t repeat);
+    void read_column();
+    FormatId format_of(const CellAttributes& a);
     [[noreturn]] void beyond_limits() const { throw WorkbookError(ods_beyond_limits_message(sheet_)); }
 
     static Type type_of(std::string_view t);
@@ -182,6 +194,14 @@ private:
     std::string text_;
     std::string string_value_;
     std::size_t sheet_expansion_left_ = kSheetExpansion;
+
+    // Number formats: each cell style's, and each column's default cell
+    // style's; the last style name looked up, as cells of a row or column
+    // mostly share one.
+    std::unordered_map<std::string, FormatId> style_formats_;
+    std::vector<FormatId> column_formats_;
+    std::string last_style_;
+    FormatId last_format_ = kNoFormat;
 };
 
 SheetReader::Type SheetReader::type_of(std::string_view t) {
@@ -195,6 +215,7 @@ SheetReader::Type SheetReader::type_of(std::string_view t) {
 }
 
 void SheetReader::run() {
+    if (settings_.styles != nullptr) style_formats_ = settings_.styles->cell_formats(filler_.formats());
     const std::size_t depth = xml_.depth();
     for (K k = xml_.next(); k != K::End; k = xml_.next()) {
         if (k == K::EndTag) {
@@ -204,13 +225,46 @@ void SheetReader::run() {
         if (k != K::StartTag) continue;
         if (xml_.is("table-row")) {
             read_row();
-        } else if (!xml_.is("table-row-group") && !xml_.is("table-header-rows") && !xml_.is("table-rows")) {
+        } else if (xml_.is("table-column")) {
+            read_column();
+        } else if (!xml_.is("table-row-group") && !xml_.is("table-header-rows") && !xml_.is("table-rows") &&
+                   !xml_.is("table-column-group") && !xml_.is("table-header-columns") && !xml_.is("table-columns")) {
             // Columns, shapes, forms, scenarios: nothing of the grid. The
             // row groups are read through, their rows are the sheet's.
             xml_.skip_element();
         }
     }
     xml_.fail();
+}
+
+// A column's default cell style gives its format to the cells of the
+// column that name no style of their own (LibreOffice writes a column
+// formatted whole so).
+void SheetReader::read_column() {
+    const std::uint64_t repeat = repeat_count(xml_, "number-columns-repeated");
+    FormatId format = kNoFormat;
+    std::string name;
+    if (!style_formats_.empty() && xml_.attribute_text("default-cell-style-name", name)) {
+        const auto it = style_formats_.find(name);
+        if (it != style_formats_.end()) format = it->second;
+    }
+    const std::size_t first = column_formats_.size();
+    const std::size_t room = kWorksheetMaxColumns - std::min(first, kWorksheetMaxColumns);
+    column_formats_.resize(first + static_cast<std::size_t>(std::min<std::uint64_t>(repeat, room)), format);
+    xml_.skip_element();
+}
+
+// The format of a number, date or time cell: its own style's, else its
+// column's.
+FormatId SheetReader::format_of(const CellAttributes& a) {
+    if (a.has_style) {
+        if (a.style == last_style_) return last_format_;
+        const auto it = style_formats_.find(std::string(a.style));
+        last_style_.assign(a.style);
+        last_format_ = it != style_formats_.end() ? it->second : kNoFormat;
+        return last_format_;
+    }
+    return col_ < column_formats_.size() ? column_formats_[static_cast<std::size_t>(col_)] : kNoFormat;
 }
 
 void SheetReader::read_row() {
@@ -295,23 +349,23 @@ SheetReader::Needs SheetReader::decide(const CellAttributes& a, Type type, const
             double v;
             if (!a.has_value || !parse_ods_number(a.value, v)) return Needs::Text;
             if (is_whole_number(v)) {
-                cell.value = HeldValue::whole(static_cast<std::int64_t>(v));
+                cell.value = HeldValue::whole(static_cast<std::int64_t>(v), format_of(a));
                 if (a.formula && (v == 0.0 || v == 1.0)) return Needs::TextForBoolean;
             } else {
-                cell.value = HeldValue::decimal(v);
+                cell.value = HeldValue::decimal(v, format_of(a));
             }
             return Needs::Nothing;
         }
         case Type::Date: {
             DateTime dt;
             if (!a.has_date || !parse_iso_datetime(a.date_value, dt)) return Needs::Text;
-            cell.value = HeldValue::datetime(dt);
+            cell.value = HeldValue::datetime(dt, format_of(a));
             return Needs::Nothing;
         }
         case Type::Time: {
             double days;
             if (!a.has_time || !parse_ods_duration(a.time_value, days)) return Needs::Text;
-            cell.value = HeldValue::datetime(ods_duration_moment(days, settings_.null_date));
+            cell.value = HeldValue::datetime(ods_duration_moment(days, settings_.null_date), format_of(a));
             return Needs::Nothing;
         }
         case Type::Boolean: {
@@ -494,6 +548,7 @@ bool read_ods_sheet_cells(ByteSource& source, const std::string& part, const Ods
     XmlTokenizer xml(source, part);
     bool found = false;
     SpreadsheetSettings settings;
+    settings.styles = options.styles;
     for_each_table(xml, settings, [&](const std::string& name) {
         if (name != filler.sheet_name()) {
             skip_element_fast(xml);
@@ -504,6 +559,25 @@ bool read_ods_sheet_cells(ByteSource& source, const std::string& part, const Ods
         return false;
     });
     return found;
+}
+
+std::vector<std::string> read_ods_sheet_names_and_first(ByteSource& source, const std::string& part,
+                                                        const OdsReadOptions& options, std::size_t max_cells,
+                                                        std::optional<TableFiller>& first) {
+    XmlTokenizer xml(source, part);
+    std::vector<std::string> names;
+    SpreadsheetSettings settings;
+    for_each_table(xml, settings, [&](std::string& name) {
+        if (names.empty()) {
+            first.emplace(name, max_cells);
+            SheetReader(xml, settings, options, *first).run();
+        } else {
+            skip_element_fast(xml);
+        }
+        names.push_back(std::move(name));
+        return true;
+    });
+    return names;
 }
 
 }  // namespace brelvo

@@ -7,10 +7,12 @@
 // limits and the table's cell bound before anything is stored.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "workbook/cells/table_filler.hpp"
+#include "workbook/ods/ods_number_styles.hpp"
 #include "workbook/package/zip_package.hpp"
 
 namespace brelvo {
@@ -28,6 +30,9 @@ struct OdsReadOptions {
     /// When set, counts the cells that went through the fast path (tests
     /// check with it that the fast path is the one they exercise).
     std::size_t* fast_cells = nullptr;
+    /// The number styles of styles.xml, which the part's automatic styles
+    /// join; cells keep the formats they give (none when null).
+    OdsNumberStyles* styles = nullptr;
 };
 
 /// Reads the cells of the first sheet named exactly as `filler`'s sheet
@@ -36,5 +41,12 @@ struct OdsReadOptions {
 /// WorkbookError.
 bool read_ods_sheet_cells(ByteSource& source, const std::string& part, const OdsReadOptions& options,
                           TableFiller& filler);
+
+/// The names of the sheets in the content part read from `source`, and the
+/// cells of the first sheet into `first`, made for it with `max_cells`: a
+/// browse's listing and reading in one pass. Throws WorkbookError.
+std::vector<std::string> read_ods_sheet_names_and_first(ByteSource& source, const std::string& part,
+                                                        const OdsReadOptions& options, std::size_t max_cells,
+                                                        std::optional<TableFiller>& first);
 
 }  // namespace brelvo

@@ -8,6 +8,7 @@
 #include "workbook/cells/sheet_limits.hpp"
 #include "workbook/package/zip_package.hpp"
 #include "workbook/sheet_table.hpp"
+#include "workbook/workbook_browse.hpp"
 
 namespace brelvo {
 
@@ -27,5 +28,9 @@ std::vector<std::string> list_ods_sheets(const ZipPackage& package);
 /// compare the two).
 SheetTable read_ods_sheet(const ZipPackage& package, const std::string& sheet_name,
                           std::size_t max_cells = kMaxTableCells, bool fast_path = true);
+
+/// Lists the sheets and reads the first, as list_ods_sheets and
+/// read_ods_sheet do, in one pass over the content part. Throws WorkbookError.
+WorkbookBrowse browse_ods(const ZipPackage& package, std::size_t max_cells = kMaxTableCells);
 
 }  // namespace brelvo

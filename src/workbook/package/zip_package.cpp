@@ -6,20 +6,18 @@
 #include <utility>
 
 #include "workbook/failure.hpp"
+#include "workbook/package/package_messages.hpp"
 #include "workbook/package/raw_inflater.hpp"
+#include "workbook/read_messages.hpp"
 
 namespace brelvo {
 namespace {
 
 [[noreturn]] void throw_part_unreadable(const std::string& name) {
-    throw WorkbookError("Il file è danneggiato: la parte \"" + name + "\" della cartella di lavoro non si può leggere.");
+    throw WorkbookError(part_unreadable_message(name));
 }
 
 }  // namespace
-
-std::string damaged_package_message() {
-    return "Il file è danneggiato o incompleto: l'archivio della cartella di lavoro non si può leggere.";
-}
 
 // Compressed bytes are read from the package in pieces of this size.
 constexpr std::size_t kCompressedChunk = 256 * 1024;
@@ -60,8 +58,7 @@ std::size_t PartStream::read_unchecked(char* dst, std::size_t n) {
     }
     produced_ += got;
     if (produced_ > record_.limit) {
-        throw WorkbookError("Il file è danneggiato o non sicuro: la parte \"" + name_ +
-                            "\" si espande oltre ogni misura ragionevole una volta decompressa.");
+        throw WorkbookError(part_expansion_message(name_));
     }
     return got;
 }
@@ -115,7 +112,7 @@ ZipPackage ZipPackage::open_file(const std::string& path) {
     zip* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
     if (archive == nullptr) {
         if (error == ZIP_ER_OPEN || error == ZIP_ER_READ || error == ZIP_ER_NOENT) {
-            throw WorkbookError("Impossibile leggere il file \"" + path + "\".");
+            throw WorkbookError(file_unreadable_message(path));
         }
         throw WorkbookError(damaged_package_message());
     }
@@ -174,7 +171,7 @@ bool ZipPackage::has(const std::string& name) const { return index_.count(key_of
 
 std::unique_ptr<PartStream> ZipPackage::open(const std::string& name) const {
     const auto found = index_.find(key_of(name));
-    if (found == index_.end()) throw WorkbookError("Il file è danneggiato: manca la parte \"" + name + "\" della cartella di lavoro.");
+    if (found == index_.end()) throw WorkbookError(missing_part_message(name));
     zip_stat_t st;
     zip_stat_init(&st);
     const zip_uint64_t index = found->second;

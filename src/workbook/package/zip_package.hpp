@@ -118,7 +118,4 @@ private:
 /// refuse a damaged part exactly as one that stops at its first bad token.
 void read_part(const ZipPackage& package, const std::string& name, const std::function<void(PartStream&)>& parse);
 
-/// The Italian message for a package that cannot be read as a zip archive.
-std::string damaged_package_message();
-
 }  // namespace brelvo

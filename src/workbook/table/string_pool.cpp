@@ -3,12 +3,13 @@
 #include <limits>
 
 #include "workbook/failure.hpp"
+#include "workbook/read_messages.hpp"
 
 namespace brelvo {
 
 StringPool::Id StringPool::add(std::string_view text) {
     if (size() >= std::numeric_limits<Id>::max()) {
-        throw WorkbookError("Troppi testi distinti nel foglio.");
+        throw WorkbookError(too_many_texts_message());
     }
     bytes_.append(text.data(), text.size());
     offsets_.push_back(bytes_.size());

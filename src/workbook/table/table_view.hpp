@@ -4,10 +4,12 @@
 // writer and the key derivation need no physical copy of a table.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "workbook/cell_value.hpp"
+#include "workbook/table/number_formats.hpp"
 
 namespace brelvo {
 
@@ -37,8 +39,25 @@ public:
     /// The style of cell (row, col).
     virtual CellStyle cell_style(std::size_t /*row*/, std::size_t /*col*/) const { return CellStyle::Plain; }
 
+    /// The number formats of the cells, which number_format() refers to;
+    /// empty when no cell has one (the writer then never asks).
+    virtual const NumberFormats& number_formats() const { return no_formats(); }
+    /// The format of a number or date-time cell (row, col) in its source;
+    /// kNoFormat for none. Other kinds of cell have none.
+    virtual FormatId number_format(std::size_t /*row*/, std::size_t /*col*/) const { return kNoFormat; }
+    /// The format all numbers and date-times of column `col` share, when
+    /// they do (kNoFormat: none has one); nullopt when number_format() must
+    /// be asked cell by cell. Saves the writer a call per cell.
+    virtual std::optional<FormatId> column_number_format(std::size_t /*col*/) const { return std::nullopt; }
+
     /// The cell as an owning CellValue (allocates for texts).
     CellValue value(std::size_t row, std::size_t col) const;
+
+protected:
+    static const NumberFormats& no_formats() {
+        static const NumberFormats none;
+        return none;
+    }
 };
 
 inline CellValue TableView::value(std::size_t row, std::size_t col) const {

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,15 +111,25 @@ void ExcelComparatorApp::select_file(int file_num) {
             {"Tutti i file", {"*.*"}}};
         const std::optional<std::string> path = dialogs_.open_file("Seleziona File Excel " + num, filters);
         if (!path) return;
+        std::optional<SheetTable> first;
         {
             BusyCursor busy(root);
-            const std::vector<std::string> sheets = list_sheets(*path);
+            // One opening of the file lists the sheets and reads the first.
+            // When any of it fails, listing and reading apart tell which
+            // step failed, and each is reported as its own.
+            std::optional<WorkbookBrowse> browse = browse_workbook(*path);
+            const std::vector<std::string> sheets = browse ? std::move(browse->sheets) : list_sheets(*path);
             if (sheets.empty()) throw Failure("Nessun foglio trovato nel file selezionato.");
             set_text(field::file_path(file_num), *path);
             tk({sheet_combo(file_num), "configure", "-values", tcl::text_list(sheets)});
             set_text(field::sheet_name(file_num), sheets.front());
+            // The sheet is read from the fields, trimmed: the table read
+            // already is that sheet only when trimming changes nothing.
+            if (browse && trim_white_space(*path) == *path && trim_white_space(sheets.front()) == sheets.front()) {
+                first = std::move(browse->first);
+            }
         }
-        load_sheet(file_num);
+        load_sheet(file_num, std::move(first));
         log("Caricato elenco fogli del File " + num + ": " + utf8_name(native_path(*path).filename()));
     } catch (const std::exception& e) {
         _show_error("Errore durante l'apertura del file " + num + ":\n" + e.what());
@@ -126,14 +137,14 @@ void ExcelComparatorApp::select_file(int file_num) {
     }
 }
 
-void ExcelComparatorApp::load_sheet(int file_num) {
+void ExcelComparatorApp::load_sheet(int file_num, std::optional<SheetTable> read) {
     const std::string num = std::to_string(file_num);
     try {
         const std::string path(trim_white_space(get_text(field::file_path(file_num))));
         const std::string sheet(trim_white_space(get_text(field::sheet_name(file_num))));
         if (path.empty() || sheet.empty()) return;
         BusyCursor busy(root);
-        SheetTable table = read_sheet(path, sheet);
+        SheetTable table = read ? std::move(*read) : read_sheet(path, sheet);
         const std::size_t rows = table.row_count();
         const std::size_t columns = table.column_count();
         const std::vector<std::string> labels = table.labels();

@@ -1,11 +1,14 @@
 #pragma once
-// The cell formats of a written workbook: the bold header row and the three
-// number formats date-times are shown with. The writer registers them in
-// the styles part; the worksheet's cells refer to them by index, and the
-// column widths are taken from what the date-time formats show.
+// The cell formats of a written workbook: the bold header row, the three
+// number formats date-times are shown with, and the number formats the
+// cells keep from their source (one cell format per distinct format, and
+// one per format with the changed fill). The writer registers them in the
+// styles part; the worksheet's cells refer to them by index, and the column
+// widths are taken from what the formats show.
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace brelvo {
 
@@ -33,6 +36,11 @@ struct CellStyles {
     std::uint32_t changed_date = 0;
     std::uint32_t changed_date_time = 0;
     std::uint32_t changed_time_of_day = 0;
+    /// By the FormatId of the sheet's table (index 0, no format, unused):
+    /// the cell format of each number format, plain and with the changed
+    /// fill (the latter empty in a workbook without changed cells).
+    std::vector<std::uint32_t> formatted{};
+    std::vector<std::uint32_t> changed_formatted{};
 };
 
 }  // namespace brelvo

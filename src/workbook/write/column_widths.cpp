@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "workbook/cells/cell_text.hpp"
 #include "workbook/cells/excel_serial.hpp"
@@ -58,12 +59,110 @@ std::size_t datetime_characters(DateTime v, std::string& scratch) {
     return kDateTimeFormat.size();
 }
 
+// The section of a format code that shows `v`: the second of a code that
+// has one for negative numbers.
+std::string_view section_for(std::string_view code, double v, bool& sign_shown) {
+    std::vector<std::string_view> sections;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        const char c = code[i];
+        if (c == '"') {
+            const auto close = code.find('"', i + 1);
+            i = close == std::string_view::npos ? code.size() : close;
+        } else if (c == '\\' || c == '_' || c == '*') {
+            ++i;
+        } else if (c == '[') {
+            const auto close = code.find(']', i + 1);
+            i = close == std::string_view::npos ? code.size() : close;
+        } else if (c == ';') {
+            sections.push_back(code.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    sections.push_back(code.substr(std::min(start, code.size())));
+    sign_shown = v < 0 && sections.size() == 1;
+    return v < 0 && sections.size() > 1 ? sections[1] : sections[0];
+}
+
+// The characters a number shows in its source's format, about: the
+// format's literal characters (a currency sign, a space, a percent), the
+// digits of its whole part with their group separators, and the decimals
+// the format asks for. A date or time format shows about as many
+// characters as its code has, a month or day name up to nine.
+std::size_t formatted_characters(const NumberFormat& format, double v) {
+    bool sign = false;
+    const std::string_view code = section_for(format.code, v, sign);
+    std::size_t literal = 0, whole_places = 0, decimals = 0;
+    bool grouped = false, point = false, percent = false, names = false;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        const char c = code[i];
+        if (c == '"') {
+            const auto close = code.find('"', i + 1);
+            const std::size_t end = close == std::string_view::npos ? code.size() : close;
+            literal += characters(code.substr(i + 1, end - i - 1), kMaxColumnCharacters);
+            i = end;
+        } else if (c == '\\' || c == '_') {
+            ++literal;
+            ++i;
+        } else if (c == '*') {
+            ++i;
+        } else if (c == '[') {
+            const auto close = code.find(']', i + 1);
+            const std::size_t end = close == std::string_view::npos ? code.size() : close;
+            const std::string_view inside = code.substr(i + 1, end - i - 1);
+            if (!inside.empty() && inside[0] == '$') {
+                literal += characters(inside.substr(1, inside.find('-') - 1), kMaxColumnCharacters);
+            } else if (format.date) {
+                literal += inside.size() + 2;  // elapsed hours may pass two digits
+            }
+            i = end;
+        } else if (format.date) {
+            ++literal;
+            if ((c == 'm' || c == 'M' || c == 'd' || c == 'D') && code.substr(i, 3).size() == 3 &&
+                (code[i + 1] == c && code[i + 2] == c))
+                names = true;
+        } else if (c == '0' || c == '#' || c == '?') {
+            ++(point ? decimals : whole_places);
+        } else if (c == '.') {
+            point = true;
+        } else if (c == ',') {
+            grouped = grouped || !point;
+        } else {
+            if (c == '%') percent = true;
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++literal;
+        }
+    }
+    if (format.date) return literal + (names ? 7 : 0);
+    double shown = std::fabs(v) * (percent ? 100 : 1);
+    std::size_t digits = 1;
+    while (shown >= 10 && digits < kMaxColumnCharacters) {
+        shown /= 10;
+        ++digits;
+    }
+    digits = std::max(digits, whole_places);
+    return literal + digits + (grouped ? (digits - 1) / 3 : 0) + (decimals > 0 ? decimals + 1 : 0) + (sign ? 1 : 0);
+}
+
 // The characters cell (row, col) shows, as the writer writes it, where it
 // may be more than `known`: a text of no more bytes than that has no more
-// characters either, and is not counted.
+// characters either, and is not counted. A number with its source's format
+// is counted as that format shows it.
 std::size_t cell_characters(const TableView& t, std::size_t row, std::size_t col, std::size_t known,
                             std::string& scratch) {
-    switch (t.kind(row, col)) {
+    const CellKind kind = t.kind(row, col);
+    if (kind >= CellKind::Whole && kind <= CellKind::DateTime && !t.number_formats().empty()) {
+        const FormatId id = t.number_format(row, col);
+        if (id != kNoFormat) {
+            const NumberFormat& format = t.number_formats().get(id);
+            const double v = kind == CellKind::Whole     ? static_cast<double>(t.whole(row, col))
+                             : kind == CellKind::Decimal ? t.decimal(row, col)
+                                                         : t.datetime(row, col).days;
+            const bool as_text = kind == CellKind::Whole && !(std::fabs(v) < static_cast<double>(kMaxExactWhole));
+            if (std::isfinite(v) && !as_text && (kind != CellKind::DateTime || format.date))
+                return formatted_characters(format, v);
+        }
+    }
+    switch (kind) {
         case CellKind::Empty: return 0;
         case CellKind::Text: {
             const std::string_view text = t.text(row, col);

@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "workbook/cells/cell_text.hpp"
@@ -152,12 +154,58 @@ void add_changed_styles(lxw_workbook* wb, CellStyles& styles, const WriteTarget&
     }
 }
 
-// Writes the whole package (workbook, styles with the header's bold and the
-// three date-time formats, content types, relationships, document
-// properties) with worksheets that have no cells yet; returns the style
-// indices of the formats.
-CellStyles write_package_frame(const std::string& file, const WriteTarget& target,
-                               const std::vector<WorkbookSheet>& sheets) {
+// The cell formats of the number formats the tables' cells keep: one per
+// distinct format over all sheets (and one per format with the changed
+// fill where some cell is filled), mapped per sheet from its FormatIds.
+class NumberFormatStyles {
+public:
+    NumberFormatStyles(lxw_workbook* wb, const WriteTarget& target, bool fills) : wb_(wb), target_(target), fills_(fills) {}
+
+    void add_sheet(const TableView& table, CellStyles& styles) {
+        const NumberFormats& formats = table.number_formats();
+        if (formats.empty()) return;
+        styles.formatted.assign(formats.size() + 1, 0);
+        if (fills_) styles.changed_formatted.assign(formats.size() + 1, 0);
+        for (std::size_t id = 1; id <= formats.size(); ++id) {
+            const NumberFormat& format = formats.get(static_cast<FormatId>(id));
+            styles.formatted[id] = style_of(format, false);
+            if (fills_) styles.changed_formatted[id] = style_of(format, true);
+        }
+    }
+
+private:
+    std::uint32_t style_of(const NumberFormat& format, bool changed) {
+        const auto key = std::make_tuple(format.builtin, format.code, changed);
+        if (const auto it = styles_.find(key); it != styles_.end()) return it->second;
+        lxw_format* f = workbook_add_format(wb_);
+        if (!f) fail_library(LXW_ERROR_MEMORY_MALLOC_FAILED, 0, target_);
+        // A built-in format goes by its number, so that it shows as its
+        // reader's locale shows it, as it did in the source.
+        if (format.builtin != 0)
+            format_set_num_format_index(f, static_cast<std::uint8_t>(format.builtin));
+        else
+            format_set_num_format(f, format.code.c_str());
+        if (changed) {
+            format_set_pattern(f, LXW_PATTERN_SOLID);
+            format_set_bg_color(f, kChangedFillRgb);
+        }
+        const std::uint32_t index = style_index(f, target_);
+        styles_.emplace(key, index);
+        return index;
+    }
+
+    lxw_workbook* wb_;
+    const WriteTarget& target_;
+    bool fills_;
+    std::map<std::tuple<std::uint16_t, std::string, bool>, std::uint32_t> styles_;
+};
+
+// Writes the whole package (workbook, styles with the header's bold, the
+// three date-time formats and the tables' number formats, content types,
+// relationships, document properties) with worksheets that have no cells
+// yet; returns each sheet's style indices of the formats.
+std::vector<CellStyles> write_package_frame(const std::string& file, const WriteTarget& target,
+                                            const std::vector<WorkbookSheet>& sheets) {
     const CNumericLocale c_numbers;
     lxw_workbook_options options{};
     // Its temporary files go to the target's folder (they are unlinked as
@@ -183,7 +231,11 @@ CellStyles write_package_frame(const std::string& file, const WriteTarget& targe
     format_set_num_format(time_of_day, std::string(kTimeOfDayFormat).c_str());
     CellStyles styles{style_index(header, target), style_index(date, target), style_index(date_time, target),
                       style_index(time_of_day, target)};
-    if (any_cell_styles(sheets)) add_changed_styles(wb.get(), styles, target);
+    const bool fills = any_cell_styles(sheets);
+    if (fills) add_changed_styles(wb.get(), styles, target);
+    std::vector<CellStyles> sheet_styles(sheets.size(), styles);
+    NumberFormatStyles number_formats(wb.get(), target, fills);
+    for (std::size_t i = 0; i < sheets.size(); ++i) number_formats.add_sheet(*sheets[i].table, sheet_styles[i]);
     // The autofilter's element is in our worksheet part; what the frame
     // contributes is the hidden name of its range in the workbook part
     // (_xlnm._FilterDatabase), which Excel expects with every autofilter.
@@ -199,7 +251,7 @@ CellStyles write_package_frame(const std::string& file, const WriteTarget& targe
     errno = 0;
     const lxw_error closed = workbook_close(wb.release());  // frees the workbook whatever happens
     if (closed != LXW_NO_ERROR) fail_library(closed, errno, target);
-    return styles;
+    return sheet_styles;
 }
 
 // ---- the worksheet part, streamed into the package with libzip ---------------
@@ -262,7 +314,7 @@ ArchivePtr open_frame(const std::string& file, const WriteTarget& target) {
 // The worksheet part, generated, checksummed and compressed in one pass.
 // Its compressed bytes are held in memory until the package is written: a
 // fraction of the table itself.
-void deflate_worksheet(const TableView& table, CellStyles styles, bool selected, DeflatedPart& part,
+void deflate_worksheet(const TableView& table, const CellStyles& styles, bool selected, DeflatedPart& part,
                        const WriteTarget& target) {
     try {
         WorksheetXml xml(table, styles, selected);
@@ -350,11 +402,11 @@ struct WrittenPackage {
 // it over `file` only when it is complete, copying the other parts as they
 // are.
 WrittenPackage stream_worksheets(const std::string& file, const WriteTarget& target,
-                                 const std::vector<WorkbookSheet>& sheets, CellStyles styles) {
+                                 const std::vector<WorkbookSheet>& sheets, const std::vector<CellStyles>& styles) {
     std::vector<std::unique_ptr<DeflatedPart>> deflated;
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         deflated.push_back(std::make_unique<DeflatedPart>());
-        deflate_worksheet(*sheets[i].table, styles, i == 0, *deflated.back(), target);
+        deflate_worksheet(*sheets[i].table, styles[i], i == 0, *deflated.back(), target);
     }
 
     ArchivePtr archive = open_frame(file, target);
@@ -416,7 +468,7 @@ void check_package(const std::string& file, const WriteTarget& target, const Wri
 }
 
 void write_package(const std::string& file, const WriteTarget& target, const std::vector<WorkbookSheet>& sheets) {
-    const CellStyles styles = write_package_frame(file, target, sheets);
+    const std::vector<CellStyles> styles = write_package_frame(file, target, sheets);
     const WrittenPackage written = stream_worksheets(file, target, sheets, styles);
     check_package(file, target, written);
 }

@@ -75,10 +75,18 @@ WorksheetXml::WorksheetXml(const TableView& table, CellStyles styles, bool selec
       styles_(styles),
       selected_(selected),
       styled_(table.has_cell_styles()),
+      formatted_(!table.number_formats().empty() && !styles_.formatted.empty()),
       widths_(column_widths(table)) {
     const std::size_t columns = table.column_count();
     cell_openers_.reserve(columns);
     for (std::size_t c = 0; c < columns; ++c) cell_openers_.push_back("<c r=\"" + column_letters(c));
+    if (formatted_) {
+        column_formats_.reserve(columns);
+        for (std::size_t c = 0; c < columns; ++c) {
+            const std::optional<FormatId> shared = table.column_number_format(c);
+            column_formats_.push_back(shared ? *shared : -1);
+        }
+    }
     buffer_.reserve(kChunk + 64 * 1024);
 }
 
@@ -207,12 +215,16 @@ void WorksheetXml::append_row(std::size_t row) {
     for (std::size_t c = 0, n = t.column_count(); c < n; ++c) {
         const bool changed = styled_ && t.cell_style(row, c) == CellStyle::Changed;
         const std::size_t cell_start = buffer_.size();
-        switch (t.kind(row, c)) {
+        const CellKind kind = t.kind(row, c);
+        FormatId format = kNoFormat;
+        if (formatted_ && kind >= CellKind::Whole && kind <= CellKind::DateTime)
+            format = column_formats_[c] >= 0 ? static_cast<FormatId>(column_formats_[c]) : t.number_format(row, c);
+        switch (kind) {
             case CellKind::Empty: break;
             case CellKind::Text: append_text_cell(c, t.text(row, c), changed ? styles_.changed : 0); break;
-            case CellKind::Whole: append_whole(c, t.whole(row, c), changed); break;
-            case CellKind::Decimal: append_decimal(c, t.decimal(row, c), changed); break;
-            case CellKind::DateTime: append_datetime(c, t.datetime(row, c), changed); break;
+            case CellKind::Whole: append_whole(c, t.whole(row, c), changed, format); break;
+            case CellKind::Decimal: append_decimal(c, t.decimal(row, c), changed, format); break;
+            case CellKind::DateTime: append_datetime(c, t.datetime(row, c), changed, format); break;
             case CellKind::Boolean:
                 open_cell(c);
                 if (changed) {
@@ -289,12 +301,21 @@ void WorksheetXml::append_blank_cell(std::size_t col, std::uint32_t style) {
     buffer_ += "\"/>";
 }
 
-void WorksheetXml::append_whole(std::size_t col, std::int64_t v, bool changed) {
+// The cell format of a number with its source's format `format` (none:
+// General, or the fill alone).
+std::uint32_t WorksheetXml::number_style(bool changed, FormatId format) const {
+    if (format != kNoFormat) return changed ? styles_.changed_formatted[format] : styles_.formatted[format];
+    return changed ? styles_.changed : 0;
+}
+
+// What a number keeps as a text (beyond 2^53) keeps no number format: the
+// text shows as written.
+void WorksheetXml::append_whole(std::size_t col, std::int64_t v, bool changed, FormatId format) {
     const std::uint32_t style = changed ? styles_.changed : 0;
     if (v > -kMaxExactWhole && v < kMaxExactWhole) {
         char digits[24];
         const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
-        return append_number_cell(col, {digits, static_cast<std::size_t>(end - digits)}, style);
+        return append_number_cell(col, {digits, static_cast<std::size_t>(end - digits)}, number_style(changed, format));
     }
     scratch_.clear();
     append_whole_text(v, scratch_);
@@ -305,18 +326,19 @@ void WorksheetXml::append_whole(std::size_t col, std::int64_t v, bool changed) {
 // A worksheet cannot hold not-a-number or an infinity: not-a-number is a
 // missing value and stays blank; an infinity is written as its text ("inf",
 // "-inf") so that it is not lost.
-void WorksheetXml::append_decimal(std::size_t col, double v, bool changed) {
-    const std::uint32_t style = changed ? styles_.changed : 0;
+void WorksheetXml::append_decimal(std::size_t col, double v, bool changed, FormatId format) {
     if (std::isnan(v)) return;
-    if (std::isinf(v)) return append_text_cell(col, v > 0 ? "inf" : "-inf", style);
+    if (std::isinf(v)) return append_text_cell(col, v > 0 ? "inf" : "-inf", changed ? styles_.changed : 0);
     char buf[32];
-    append_number_cell(col, shortest_double(v, buf), style);
+    append_number_cell(col, shortest_double(v, buf), number_style(changed, format));
 }
 
 // A date-time the 1900 system cannot show (before 1900, after 9999) is
 // written as its text form, as Excel itself keeps such dates; a not-a-time
-// value is a missing value and stays blank.
-void WorksheetXml::append_datetime(std::size_t col, DateTime v, bool changed) {
+// value is a missing value and stays blank. A date-time shows with its
+// source's date or time format where it has one, else with the format of
+// its shape.
+void WorksheetXml::append_datetime(std::size_t col, DateTime v, bool changed, FormatId format) {
     if (!std::isfinite(v.days)) return;
     const auto serial = to_serial_1900(v);
     if (!serial) {
@@ -326,11 +348,13 @@ void WorksheetXml::append_datetime(std::size_t col, DateTime v, bool changed) {
         return append_text_cell(col, text, changed ? styles_.changed : 0);
     }
     const CellStyles& s = styles_;
+    char buf[32];
+    if (format != kNoFormat && table_.number_formats().get(format).date)
+        return append_number_cell(col, shortest_double(serial->serial, buf), number_style(changed, format));
     const std::uint32_t style = serial->shape == SerialShape::Date ? (changed ? s.changed_date : s.date)
                                 : serial->shape == SerialShape::DateTime
                                     ? (changed ? s.changed_date_time : s.date_time)
                                     : (changed ? s.changed_time_of_day : s.time_of_day);
-    char buf[32];
     append_number_cell(col, shortest_double(serial->serial, buf), style);
 }
 

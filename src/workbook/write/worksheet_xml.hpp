@@ -16,6 +16,8 @@
 //              of its shape (date, date and time, time of day); a moment the
 //              system cannot show as its text form; not-a-time blank
 //   boolean    t="b", 1 or 0
+// A number or date-time that keeps its source's number format (a price in
+// euros, a date as dd/mm/yyyy) is written with the cell format of it.
 // Numbers are printed by std::to_chars, which never looks at the locale.
 //
 // Around the cells, the part sets the sheet up as a user wants to open a
@@ -67,14 +69,18 @@ private:
     void append_text_cell(std::size_t col, std::string_view text, std::uint32_t style = 0);
     void append_number_cell(std::size_t col, std::string_view number, std::uint32_t style);
     void append_blank_cell(std::size_t col, std::uint32_t style);
-    void append_whole(std::size_t col, std::int64_t v, bool changed);
-    void append_decimal(std::size_t col, double v, bool changed);
-    void append_datetime(std::size_t col, DateTime v, bool changed);
+    std::uint32_t number_style(bool changed, FormatId format) const;
+    void append_whole(std::size_t col, std::int64_t v, bool changed, FormatId format);
+    void append_decimal(std::size_t col, double v, bool changed, FormatId format);
+    void append_datetime(std::size_t col, DateTime v, bool changed, FormatId format);
 
     const TableView& table_;
     CellStyles styles_;
     bool selected_;
-    bool styled_;  // the table styles some cells: ask it for each
+    bool styled_;     // the table styles some cells: ask it for each
+    bool formatted_;  // some cells keep a number format: ask for each number
+    // Per column: the format its numbers share, or -1 where each has its own.
+    std::vector<std::int32_t> column_formats_;
     std::vector<double> widths_;
     // "<c r=\"AB" for each column: the row number and the closing quote follow.
     std::vector<std::string> cell_openers_;

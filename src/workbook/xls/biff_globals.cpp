@@ -4,7 +4,7 @@
 #include <cstring>
 #include <map>
 
-#include "workbook/cells/number_format.hpp"
+#include "workbook/cells/style_formats.hpp"
 #include "workbook/failure.hpp"
 #include "workbook/read_messages.hpp"
 #include "workbook/xls/xls_messages.hpp"
@@ -134,8 +134,7 @@ Globals read_globals(const ChainedStream& stream, bool with_strings) {
     if (!records.next(r)) damaged();
     g.biff = biff_version(r);
     g.code_page = std::make_unique<CodePageText>();
-    std::map<std::uint16_t, bool> code_is_date;
-    std::vector<std::uint16_t> xf_formats;
+    StyleFormatsBuilder styles(g.formats);
     std::vector<std::size_t> sheet_positions;  // of each worksheet among all BOUNDSHEET records
     std::size_t boundsheets = 0;
     bool ended = false;
@@ -163,14 +162,12 @@ Globals read_globals(const ChainedStream& stream, bool with_strings) {
             case kFormat:
                 if (r.len < 3) damaged();
                 // A code cut short by its record's end (a writer that counts
-                // one character too many) keeps what it has: it only tells
-                // whether a number shows as a date.
-                code_is_date[u16(r.data)] =
-                    is_date_format_code(globals_string(g, stream, r, 2, 2, 1, CutShort::KeepWhatIsThere));
+                // one character too many) keeps what it has.
+                styles.define(u16(r.data), globals_string(g, stream, r, 2, 2, 1, CutShort::KeepWhatIsThere));
                 break;
             case kXf:
                 if (r.len < 4) damaged();
-                xf_formats.push_back(u16(r.data + 2));
+                styles.add_style(u16(r.data + 2));
                 break;
             case kSst:
                 if (with_strings && g.biff == 8) read_shared_strings(stream, r, g.shared);
@@ -180,15 +177,7 @@ Globals read_globals(const ChainedStream& stream, bool with_strings) {
     }
     if (records.truncated()) damaged();
     mend_sheet_offsets(stream, records.position(), g.worksheets, sheet_positions);
-    // A format the file spells out is what its code says, whatever its id:
-    // the ids 27-36 and 50-58 are dates only in Excel's East Asian
-    // versions, and other writers use them for numbers. An id the file
-    // leaves undefined has its built-in meaning.
-    g.xf_is_date.reserve(xf_formats.size());
-    for (const std::uint16_t id : xf_formats) {
-        const auto code = code_is_date.find(id);
-        g.xf_is_date.push_back(code != code_is_date.end() ? code->second : is_date_format_id(id));
-    }
+    g.xf_formats = styles.finish();
     return g;
 }
 

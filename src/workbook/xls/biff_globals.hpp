@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "workbook/cells/style_formats.hpp"
+#include "workbook/table/number_formats.hpp"
 #include "workbook/xls/biff_text.hpp"
 
 namespace brelvo::biff {
@@ -52,7 +54,8 @@ struct Globals {
     int biff = 8;  ///< 8 (Excel 97 and later) or 5 (Excel 5 and 95)
     std::vector<SheetEntry> worksheets;  ///< in workbook order; charts, macros and modules left out
     SharedStrings shared;
-    std::vector<bool> xf_is_date;  ///< per XF index: its number format shows a date or time
+    NumberFormats formats;          ///< the number formats the XFs use, each once
+    StyleFormats xf_formats;        ///< per XF index: a date or time?, and its format in `formats`
     bool date1904 = false;
     std::unique_ptr<CodePageText> code_page;  ///< for BIFF5 byte strings
 };

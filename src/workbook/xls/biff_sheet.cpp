@@ -153,8 +153,7 @@ private:
     void number(std::uint16_t row, std::size_t col, std::uint16_t xf, double v) {
         if (std::isnan(v)) return;  // a missing number is an empty cell, wherever it is
         check_column(col);
-        const bool date = xf < g_.xf_is_date.size() && g_.xf_is_date[xf];
-        filler_.number(std::size_t{row} + 1, col, v, date, g_.date1904);
+        filler_.number(std::size_t{row} + 1, col, v, g_.xf_formats.is_date(xf), g_.date1904, g_.xf_formats.format(xf));
     }
 
     void text(std::uint16_t row, std::size_t col, std::string_view t) {

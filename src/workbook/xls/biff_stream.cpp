@@ -25,7 +25,7 @@ ChainedStream read_biff_stream(const CompoundFile& file) {
             return out;
         }
     }
-    throw WorkbookError("Il file non contiene una cartella di lavoro Excel leggibile (manca il flusso \"Workbook\").");
+    throw WorkbookError(no_workbook_stream_message());
 }
 
 }  // namespace brelvo

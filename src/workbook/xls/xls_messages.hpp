@@ -5,6 +5,11 @@
 
 namespace brelvo {
 
+/// A compound file with neither a "Workbook" nor a "Book" stream.
+inline std::string no_workbook_stream_message() {
+    return "Il file non contiene una cartella di lavoro Excel leggibile (manca il flusso \"Workbook\").";
+}
+
 /// A workbook stream or compound file that cannot be followed.
 inline constexpr const char* kDamagedXlsMessage = "Il file .xls è danneggiato e non può essere letto.";
 

@@ -42,6 +42,7 @@ SheetTable read_xls_sheet(const CompoundFile& file, const std::string& sheet_nam
     }
     if (!sheet) throw WorkbookError(sheet_not_found_message(sheet_name));
     TableFiller filler(sheet_name, kMaxTableCells);
+    filler.formats() = globals.formats;
     biff::read_sheet_cells(stream, globals, *sheet, filler);
     return filler.finish();
 }

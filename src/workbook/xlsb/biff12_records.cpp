@@ -5,6 +5,7 @@
 
 #include "workbook/cells/utf8.hpp"
 #include "workbook/failure.hpp"
+#include "workbook/xlsb/xlsb_messages.hpp"
 
 namespace brelvo::xlsb {
 namespace {
@@ -16,7 +17,7 @@ constexpr std::size_t kChunk = std::size_t{64} << 10;
 }  // namespace
 
 void damaged_part(const std::string& part) {
-    throw WorkbookError("Il file è danneggiato: i record binari della parte \"" + part + "\" non sono validi.");
+    throw WorkbookError(damaged_records_message(part));
 }
 
 RecordReader::RecordReader(ByteSource& source, std::uint64_t part_size, const std::string& part)

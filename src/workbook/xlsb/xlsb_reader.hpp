@@ -8,6 +8,7 @@
 #include "workbook/cells/sheet_limits.hpp"
 #include "workbook/package/zip_package.hpp"
 #include "workbook/sheet_table.hpp"
+#include "workbook/workbook_browse.hpp"
 
 namespace brelvo {
 
@@ -25,5 +26,9 @@ std::vector<std::string> list_xlsb_sheets(const ZipPackage& package);
 /// needing more than `max_cells` cells is refused. Throws WorkbookError.
 SheetTable read_xlsb_sheet(const ZipPackage& package, const std::string& sheet_name,
                            std::size_t max_cells = kMaxTableCells);
+
+/// Lists the sheets and reads the first, reading the workbook part once.
+/// Throws WorkbookError.
+WorkbookBrowse browse_xlsb(const ZipPackage& package, std::size_t max_cells = kMaxTableCells);
 
 }  // namespace brelvo

@@ -1,18 +1,20 @@
 #pragma once
 // The styles part of an Excel binary workbook (xl/styles.bin), as far as
-// reading values needs it: which cell formats (BrtXF records of the cellXfs
-// list, the style index of a cell) show numbers as dates or times, by their
-// number format (built-in, or a BrtFmt format code).
+// reading values needs it: the number format of each cell format (BrtXF
+// records of the cellXfs list, the style index of a cell), built-in or a
+// BrtFmt format code, and whether it shows numbers as dates or times.
 
 #include <string>
 
+#include "workbook/cells/style_formats.hpp"
+#include "workbook/table/number_formats.hpp"
 #include "workbook/package/zip_package.hpp"
-#include "workbook/xlsx/xlsx_styles.hpp"
 
 namespace brelvo {
 
-/// Reads the styles part `part` (nothing when `part` is empty or missing).
-/// Throws WorkbookError.
-DateStyles read_xlsb_date_styles(const ZipPackage& package, const std::string& part);
+/// Reads the styles part `part` (nothing when `part` is empty or missing);
+/// the number formats its cell formats use go into `formats`. Throws
+/// WorkbookError.
+StyleFormats read_xlsb_style_formats(const ZipPackage& package, const std::string& part, NumberFormats& formats);
 
 }  // namespace brelvo

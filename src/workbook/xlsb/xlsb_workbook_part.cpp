@@ -2,7 +2,7 @@
 
 #include "workbook/failure.hpp"
 #include "workbook/xlsb/biff12_records.hpp"
-#include "workbook/xlsx/ooxml_package.hpp"
+#include "workbook/ooxml/ooxml_package.hpp"
 
 namespace brelvo {
 namespace {
@@ -29,16 +29,9 @@ std::optional<std::string> xlsb_workbook_part(const ZipPackage& package) {
     }
 }
 
-XlsbWorkbook read_xlsb_workbook(const ZipPackage& package, const std::string& part) {
+WorkbookInfo read_xlsb_workbook(const ZipPackage& package, const std::string& part) {
     const std::vector<Relationship> rels = read_relationships(package, part);
-    XlsbWorkbook book;
-    for (const auto& rel : rels) {
-        if (rel.external) continue;
-        if (book.styles_part.empty() && relationship_is(rel.type, "styles")) book.styles_part = rel.target;
-        if (book.shared_strings_part.empty() && relationship_is(rel.type, "sharedStrings")) {
-            book.shared_strings_part = rel.target;
-        }
-    }
+    WorkbookInfo book = workbook_info_of(part, rels);
     read_part(package, part, [&](PartStream& stream) {
         xlsb::RecordReader records(stream, stream.size_hint(), part);
         xlsb::Record r;
@@ -50,7 +43,7 @@ XlsbWorkbook read_xlsb_workbook(const ZipPackage& package, const std::string& pa
                 if (!f.u32(flags)) xlsb::damaged_part(part);
                 book.date1904 = (flags & 0x01) != 0;
             } else if (r.type == xlsb::kBundleSh) {
-                XlsbSheetEntry sheet;
+                SheetEntry sheet;
                 std::uint32_t state = 0, tab = 0;
                 bool no_id = false;
                 id.clear();
@@ -58,13 +51,7 @@ XlsbWorkbook read_xlsb_workbook(const ZipPackage& package, const std::string& pa
                     xlsb::damaged_part(part);
                 }
                 sheet.hidden = state != 0;
-                for (const auto& rel : rels) {
-                    if (!no_id && rel.id == id && !rel.external) {
-                        sheet.part = rel.target;
-                        sheet.cells = relationship_is(rel.type, "worksheet");
-                        break;
-                    }
-                }
+                if (!no_id) resolve_sheet_part(rels, id, sheet);
                 book.sheets.push_back(std::move(sheet));
             }
         }

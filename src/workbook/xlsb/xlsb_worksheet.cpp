@@ -18,7 +18,7 @@ constexpr std::uint64_t kMinRowBytes = 20;
 
 class SheetCells {
 public:
-    SheetCells(const std::string& part, const XlsbSheetContext& ctx, std::uint64_t part_size, TableFiller& filler)
+    SheetCells(const std::string& part, const WorksheetContext& ctx, std::uint64_t part_size, TableFiller& filler)
         : part_(part), sheet_(filler.sheet_name()), ctx_(ctx), part_size_(part_size), filler_(filler) {}
 
     void read(ByteSource& source) {
@@ -126,12 +126,12 @@ private:
     }
 
     void number(std::size_t col, std::uint32_t style, double v) {
-        filler_.number(row_, col, v, ctx_.styles.is_date(style), ctx_.date1904);
+        filler_.number(row_, col, v, ctx_.styles.is_date(style), ctx_.date1904, ctx_.styles.format(style));
     }
 
     const std::string& part_;
     const std::string& sheet_;
-    const XlsbSheetContext& ctx_;
+    const WorksheetContext& ctx_;
     std::uint64_t part_size_;
     TableFiller& filler_;
     std::size_t row_ = 0;  // 1-based sheet row of the last row header; 0 before the first
@@ -141,7 +141,7 @@ private:
 
 }  // namespace
 
-void read_xlsb_worksheet(const ZipPackage& package, const std::string& part, const XlsbSheetContext& context,
+void read_xlsb_worksheet(const ZipPackage& package, const std::string& part, const WorksheetContext& context,
                          TableFiller& filler) {
     // read_part reads what follows the cells too, so that the part's
     // checksum is checked before its values are trusted.
@@ -151,7 +151,7 @@ void read_xlsb_worksheet(const ZipPackage& package, const std::string& part, con
 }
 
 void read_xlsb_worksheet(ByteSource& source, std::uint64_t part_size, const std::string& part,
-                         const XlsbSheetContext& context, TableFiller& filler) {
+                         const WorksheetContext& context, TableFiller& filler) {
     SheetCells(part, context, part_size, filler).read(source);
 }
 

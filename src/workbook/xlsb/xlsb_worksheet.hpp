@@ -12,24 +12,17 @@
 #include <vector>
 
 #include "workbook/cells/table_filler.hpp"
+#include "workbook/ooxml/worksheet_context.hpp"
 #include "workbook/package/zip_package.hpp"
-#include "workbook/xlsx/xlsx_styles.hpp"
 
 namespace brelvo {
 
-struct XlsbSheetContext {
-    const DateStyles& styles;
-    bool date1904 = false;
-    /// How many shared strings the table's pool holds (ids 0..n-1).
-    std::size_t shared_strings = 0;
-};
-
 /// Reads worksheet part `part` into `filler`. Throws WorkbookError.
-void read_xlsb_worksheet(const ZipPackage& package, const std::string& part, const XlsbSheetContext& context,
+void read_xlsb_worksheet(const ZipPackage& package, const std::string& part, const WorksheetContext& context,
                          TableFiller& filler);
 /// The same from the bytes of `source`, a part of `part_size` bytes: tests
 /// feed a part in pieces of any size.
 void read_xlsb_worksheet(ByteSource& source, std::uint64_t part_size, const std::string& part,
-                         const XlsbSheetContext& context, TableFiller& filler);
+                         const WorksheetContext& context, TableFiller& filler);
 
 }  // namespace brelvo

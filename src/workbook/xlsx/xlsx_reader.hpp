@@ -7,6 +7,7 @@
 #include "workbook/cells/sheet_limits.hpp"
 #include "workbook/package/zip_package.hpp"
 #include "workbook/sheet_table.hpp"
+#include "workbook/workbook_browse.hpp"
 
 namespace brelvo {
 
@@ -23,5 +24,9 @@ std::vector<std::string> list_xlsx_sheets(const ZipPackage& package);
 /// the fuzzer compare the two).
 SheetTable read_xlsx_sheet(const ZipPackage& package, const std::string& sheet_name,
                            std::size_t max_cells = kMaxTableCells, bool fast_path = true);
+
+/// Lists the sheets and reads the first, reading the workbook part once.
+/// Throws WorkbookError.
+WorkbookBrowse browse_xlsx(const ZipPackage& package, std::size_t max_cells = kMaxTableCells);
 
 }  // namespace brelvo

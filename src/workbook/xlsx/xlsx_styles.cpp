@@ -1,9 +1,7 @@
 #include "workbook/xlsx/xlsx_styles.hpp"
 
 #include <charconv>
-#include <unordered_map>
 
-#include "workbook/cells/number_format.hpp"
 #include "workbook/xml/xml_tokenizer.hpp"
 
 namespace brelvo {
@@ -18,14 +16,14 @@ int parse_id(std::string_view raw) {
 
 }  // namespace
 
-DateStyles read_date_styles(const ZipPackage& package, const std::string& part) {
-    DateStyles styles;
-    if (part.empty() || !package.has(part)) return styles;
+StyleFormats read_style_formats(const ZipPackage& package, const std::string& part, NumberFormats& formats) {
+    if (part.empty() || !package.has(part)) return {};
+    StyleFormatsBuilder builder(formats);
     read_part(package, part, [&](PartStream& stream) {
         XmlTokenizer xml(stream, part);
         using K = XmlTokenizer::Kind;
-        std::unordered_map<int, bool> custom;  // numFmtId -> is a date format
         bool in_cell_xfs = false;
+        std::string code;
         for (K k = xml.next(); k != K::End; k = xml.next()) {
             if (k == K::EndTag) {
                 if (xml.name() == "cellXfs") in_cell_xfs = false;
@@ -35,19 +33,17 @@ DateStyles read_date_styles(const ZipPackage& package, const std::string& part) 
             const std::string_view name = xml.name();
             std::string_view raw;
             if (name == "numFmt") {
-                std::string code;
+                code.clear();
                 xml.attribute_text("formatCode", code);
-                if (xml.attribute("numFmtId", raw)) custom[parse_id(raw)] = is_date_format_code(code);
+                if (xml.attribute("numFmtId", raw)) builder.define(parse_id(raw), code);
             } else if (name == "cellXfs") {
                 in_cell_xfs = true;
             } else if (name == "xf" && in_cell_xfs) {
-                const int id = xml.attribute("numFmtId", raw) ? parse_id(raw) : 0;
-                const auto it = custom.find(id);
-                styles.push(it != custom.end() ? it->second : is_date_format_id(id));
+                builder.add_style(xml.attribute("numFmtId", raw) ? parse_id(raw) : 0);
             }
         }
     });
-    return styles;
+    return builder.finish();
 }
 
 }  // namespace brelvo

@@ -1,26 +1,18 @@
 #pragma once
-// The styles part, as far as reading values needs it: which cell styles
-// (indexes into cellXfs, the `s` of a cell) show numbers as dates or times.
+// The styles part, as far as reading values needs it: the number format of
+// each cell style (an index into cellXfs, the `s` of a cell), whether it
+// shows numbers as dates or times, and the format the cell keeps.
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
+#include "workbook/cells/style_formats.hpp"
 #include "workbook/package/zip_package.hpp"
+#include "workbook/table/number_formats.hpp"
 
 namespace brelvo {
 
-class DateStyles {
-public:
-    /// Whether cell style `index` has a date or time number format.
-    bool is_date(std::size_t index) const { return index < date_.size() && date_[index] != 0; }
-    void push(bool date) { date_.push_back(date ? 1 : 0); }
-
-private:
-    std::vector<std::uint8_t> date_;
-};
-
-/// Reads the styles part `part` (nothing when `part` is empty).
-DateStyles read_date_styles(const ZipPackage& package, const std::string& part);
+/// Reads the styles part `part` (nothing when `part` is empty); the number
+/// formats its cell styles use go into `formats`.
+StyleFormats read_style_formats(const ZipPackage& package, const std::string& part, NumberFormats& formats);
 
 }  // namespace brelvo

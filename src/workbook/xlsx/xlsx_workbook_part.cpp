@@ -1,7 +1,8 @@
 #include "workbook/xlsx/xlsx_workbook_part.hpp"
 
 #include "workbook/failure.hpp"
-#include "workbook/xlsx/ooxml_package.hpp"
+#include "workbook/xlsx/xlsx_messages.hpp"
+#include "workbook/ooxml/ooxml_package.hpp"
 #include "workbook/xml/xml_tokenizer.hpp"
 
 namespace brelvo {
@@ -14,14 +15,7 @@ bool is_true(const std::string& v) { return v == "1" || v == "true" || v == "on"
 WorkbookInfo read_workbook_info(const ZipPackage& package) {
     const std::string part = find_workbook_part(package);
     const std::vector<Relationship> rels = read_relationships(package, part);
-    WorkbookInfo info;
-    for (const auto& rel : rels) {
-        if (rel.external) continue;
-        if (info.styles_part.empty() && relationship_is(rel.type, "styles")) info.styles_part = rel.target;
-        if (info.shared_strings_part.empty() && relationship_is(rel.type, "sharedStrings")) {
-            info.shared_strings_part = rel.target;
-        }
-    }
+    WorkbookInfo info = workbook_info_of(part, rels);
 
     read_part(package, part, [&](PartStream& stream) {
         XmlTokenizer xml(stream, part);
@@ -31,7 +25,7 @@ WorkbookInfo read_workbook_info(const ZipPackage& package) {
             if (k != K::StartTag) continue;
             if (!root_checked) {
                 if (xml.name() != "workbook") {
-                    throw WorkbookError("Il file non è una cartella di lavoro Excel: il documento principale non è un foglio di calcolo.");
+                    throw WorkbookError(not_a_spreadsheet_document_message());
                 }
                 root_checked = true;
                 continue;
@@ -44,13 +38,7 @@ WorkbookInfo read_workbook_info(const ZipPackage& package) {
                 xml.attribute_text("name", sheet.name);
                 std::string id;
                 xml.attribute_text("id", id);
-                for (const auto& rel : rels) {
-                    if (rel.id == id && !rel.external) {
-                        sheet.part = rel.target;
-                        sheet.cells = relationship_is(rel.type, "worksheet");
-                        break;
-                    }
-                }
+                resolve_sheet_part(rels, id, sheet);
                 info.sheets.push_back(std::move(sheet));
             }
         }

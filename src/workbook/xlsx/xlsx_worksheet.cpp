@@ -182,9 +182,15 @@ private:
     // every reader shares.
     void put_text(std::size_t col, std::string_view text) { filler_.text(row_, col, text); }
     void put_text_id(std::size_t col, StringPool::Id id) { filler_.text_id(row_, col, id); }
-    void put_number(std::size_t col, double v, bool date) { filler_.number(row_, col, v, date, ctx_.date1904); }
-    void put_whole(std::size_t col, std::int64_t v) { filler_.whole(row_, col, v); }
-    void put_datetime(std::size_t col, DateTime v) { filler_.datetime(row_, col, v); }
+    void put_number(std::size_t col, double v, std::size_t style) {
+        filler_.number(row_, col, v, ctx_.styles.is_date(style), ctx_.date1904, ctx_.styles.format(style));
+    }
+    void put_whole(std::size_t col, std::int64_t v, std::size_t style) {
+        filler_.whole(row_, col, v, ctx_.styles.format(style));
+    }
+    void put_datetime(std::size_t col, DateTime v, std::size_t style) {
+        filler_.datetime(row_, col, v, ctx_.styles.format(style));
+    }
     void put_boolean(std::size_t col, bool v) { filler_.boolean(row_, col, v); }
 
     void note_dimension();
@@ -473,10 +479,10 @@ void WorksheetReader::commit(CellFormat format, std::string_view value) {
             if (v.empty()) return;  // a formula without a cached value
             const bool date = ctx_.styles.is_date(style);
             std::int64_t whole;
-            if (!date && parse_small_int(v, whole)) return put_whole(col, whole);
+            if (!date && parse_small_int(v, whole)) return put_whole(col, whole, style);
             double d;
             if (!parse_double(v, d)) return put_text(col, value);  // never drop what the file holds
-            return put_number(col, d, date);
+            return put_number(col, d, style);
         }
         case CellType::Shared: {
             std::size_t index;
@@ -506,12 +512,12 @@ void WorksheetReader::commit(CellFormat format, std::string_view value) {
         case CellType::IsoDate: {
             DateTime dt;
             if (trim(value).empty()) return;
-            if (parse_iso_datetime(value, dt)) return put_datetime(col, dt);
+            if (parse_iso_datetime(value, dt)) return put_datetime(col, dt, style);
             return put_text(col, value);
         }
         case CellType::Unknown: {
             double d;
-            if (parse_double(value, d)) return put_number(col, d, ctx_.styles.is_date(style));
+            if (parse_double(value, d)) return put_number(col, d, style);
             if (value.empty()) return;
             return put_text(col, value);
         }

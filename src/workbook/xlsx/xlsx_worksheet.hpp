@@ -10,24 +10,10 @@
 #include <vector>
 
 #include "workbook/cells/table_filler.hpp"
+#include "workbook/ooxml/worksheet_context.hpp"
 #include "workbook/package/zip_package.hpp"
-#include "workbook/xlsx/xlsx_styles.hpp"
 
 namespace brelvo {
-
-struct WorksheetContext {
-    const DateStyles& styles;
-    bool date1904 = false;
-    /// How many shared strings the table's pool holds (ids 0..n-1).
-    std::size_t shared_strings = 0;
-    /// Whether rows and cells of the usual shapes are scanned straight from
-    /// the buffer. The result is the same either way; tests turn it off to
-    /// compare the fast path with the general one.
-    bool fast_path = true;
-    /// When set, counts the cells that went through the fast path (tests
-    /// check with it that the fast path is the one they exercise).
-    std::size_t* fast_cells = nullptr;
-};
 
 /// Reads worksheet part `part` into `filler`, whose table gains the
 /// columns and rows that hold values (empty rows between them included).

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "workbook/failure.hpp"
+#include "workbook/xml/xml_messages.hpp"
 #include "workbook/xml/xml_scan.hpp"
 
 namespace brelvo {
@@ -52,7 +53,7 @@ XmlTokenizer::XmlTokenizer(ByteSource& source, std::string part_name)
     : source_(source), part_(std::move(part_name)), buf_(kInitialBuffer) {}
 
 void XmlTokenizer::fail() const {
-    throw WorkbookError("Il file è danneggiato: il contenuto XML della parte \"" + part_ + "\" non è valido.");
+    throw WorkbookError(invalid_xml_message(part_));
 }
 
 bool XmlTokenizer::fill(std::size_t keep_from) {

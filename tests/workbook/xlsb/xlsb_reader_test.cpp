@@ -361,8 +361,8 @@ TEST(XlsbReader, RecordsAcrossPiecesOfThePartReadTheSame) {
     }
     const std::string part = xlsb_sheet_part(cells, 6000);
     ASSERT_GT(part.size(), std::size_t{200} << 10);
-    const DateStyles styles;
-    const XlsbSheetContext context{styles, false, 0};
+    const StyleFormats styles;
+    const WorksheetContext context{styles, false, 0};
     auto read = [&](std::size_t step) {
         Trickle source(part, step);
         TableFiller filler("S", kMaxTableCells);

@@ -64,15 +64,15 @@ std::string worksheet(const std::string& sheet_data) {
 }
 
 // Cell styles: 0 General, 1 a date format.
-DateStyles date_styles() {
-    DateStyles styles;
-    styles.push(false);
-    styles.push(true);
+StyleFormats date_styles() {
+    StyleFormats styles;
+    styles.push(false, kNoFormat);
+    styles.push(true, kNoFormat);
     return styles;
 }
 
 std::string read_sheet_part(const std::string& part, bool fast, std::size_t step, std::size_t* fast_cells = nullptr) {
-    const DateStyles styles = date_styles();
+    const StyleFormats styles = date_styles();
     TableFiller filler("Foglio1", 10'000'000);
     for (const char* text : {"uno", "due", "tre"}) filler.strings().add(text);
     WorksheetContext context{styles, false, 3, fast, fast_cells};

@@ -1,4 +1,4 @@
-#include "workbook/xlsx/ooxml_package.hpp"
+#include "workbook/ooxml/ooxml_package.hpp"
 
 #include "workbook/failure.hpp"
 #include "workbook/read_messages.hpp"
