@@ -71,7 +71,9 @@ TEST_F(AppTest, WindowHasItsTitleSizeAndSectionsInOrder) {
     EXPECT_EQ(font[2], "bold");
     const auto families = tk_list({"font", "families"});
     EXPECT_NE(std::find(families.begin(), families.end(), font[0]), families.end()) << font[0] << " not installed";
-    if (std::find(families.begin(), families.end(), "Segoe UI") != families.end()) EXPECT_EQ(font[0], "Segoe UI");
+    if (std::find(families.begin(), families.end(), "Segoe UI") != families.end()) {
+        EXPECT_EQ(font[0], "Segoe UI");
+    }
     EXPECT_EQ(tk({"dict", "get", tk({"pack", "info", App::heading_label}), "-pady"}), "0 10");
 
     EXPECT_EQ(tk({App::subtitle_label, "cget", "-text"}),

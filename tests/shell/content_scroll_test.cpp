@@ -162,29 +162,36 @@ TEST_F(ContentScrollTest, TabTraversalScrollsTheFocusedWidgetIntoView) {
     const std::string run = std::string(App::actions_section) + ".run";
     const std::string first_path = ".main.files.path1";
     ASSERT_FALSE(in_view(run));
-    tk({"focus", "-force", ".main.output.path"});  // the output path entry, above the action bar
+    // Other UI tests run beside this one on the same display and take the X
+    // focus in turn. A generated key event only reaches the window that holds
+    // the display's focus, so the traversal is taken the way Tk's own <Tab>
+    // and <Shift-Tab> bindings take it, and the focus asked for is the one
+    // Tk records for this window.
+    auto focused_here = [&] { return tk({"focus", "-lastfor", "."}); };
+    auto tab_from = [&](const std::string& widget, const char* next_or_prev) {
+        tk({"tk::TabToWindow", tk({next_or_prev, widget})});
+        tk({"update"});
+    };
+    tk({"focus", ".main.output.path"});  // the output path entry, above the action bar
     tk({"update"});
     // Tab from the output section's last widget reaches "Avvia", below the fold.
-    std::string focused;
+    std::string focused = focused_here();
     for (int i = 0; i < 10 && focused != run; ++i) {
-        tk({"event", "generate", tk({"focus"}), "<Tab>"});
-        tk({"update"});
-        focused = tk({"focus"});
+        tab_from(focused, "tk_focusNext");
+        focused = focused_here();
     }
     ASSERT_EQ(focused, run);
     EXPECT_TRUE(in_view(run));
     const std::string view = tk({App::content_canvas, "yview"});
-    tk({"event", "generate", run, "<Tab>"});  // "Anteprima...", beside it: no move
-    tk({"update"});
+    tab_from(run, "tk_focusNext");  // "Anteprima...", beside it: no move
     EXPECT_EQ(tk({App::content_canvas, "yview"}), view);
 
     // Back to the top: Shift-Tab from the first path entry's next widget.
-    tk({"focus", "-force", ".main.files.browse1"});
+    tk({"focus", ".main.files.browse1"});
     tk({"update"});
     ASSERT_FALSE(in_view(first_path));
-    tk({"event", "generate", ".main.files.browse1", "<Shift-Tab>"});
-    tk({"update"});
-    ASSERT_EQ(tk({"focus"}), first_path);
+    tab_from(".main.files.browse1", "tk_focusPrev");
+    ASSERT_EQ(focused_here(), first_path);
     EXPECT_TRUE(in_view(first_path));
 }
 

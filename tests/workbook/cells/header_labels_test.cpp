@@ -74,7 +74,9 @@ TEST(HeaderLabels, ThousandsOfEqualLabelsTakeLinearTime) {
     EXPECT_EQ(labels[4], "1 (4)");
     for (std::size_t i = 5; i < labels.size(); ++i) ASSERT_EQ(labels[i], "1 (" + std::to_string(i + 1) + ")") << i;
     EXPECT_LT(equal_ms, 20 * distinct_ms + 5.0);
-    if (!kAddressSanitizer) EXPECT_LT(equal_ms, 50.0);  // the sanitizers' build runs several times slower
+    if (!kAddressSanitizer) {  // the sanitizers' build runs several times slower
+        EXPECT_LT(equal_ms, 50.0);
+    }
 }
 
 }  // namespace
