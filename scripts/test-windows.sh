@@ -108,7 +108,15 @@ install_and_uninstall() {
     # Started from its installed folder, the program opens its window.
     (cd "$dir" && exec "$WINE" ./brelvo-excel-comparator.exe) &
     local app=$!
-    if ! timeout 60 xdotool search --sync --onlyvisible --name '^Brelvo Excel Comparator$' >/dev/null; then
+    # Asked again each second rather than with --sync: Wine makes and drops
+    # windows of its own while a program starts, and xdotool stops with
+    # BadWindow when one goes while it is looking at it.
+    local found=no
+    for _ in $(seq 60); do
+      if xdotool search --onlyvisible --name '^Brelvo Excel Comparator$' >/dev/null 2>&1; then found=yes; break; fi
+      sleep 1
+    done
+    if [ "$found" != yes ]; then
       echo "$mode: the installed program opened no window" >&2
       exit 1
     fi
