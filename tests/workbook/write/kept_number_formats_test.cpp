@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/python_with_openpyxl.hpp"
 #include "support/scratch_dir.hpp"
 #include "workbook/cells/number_format.hpp"
 #include "workbook/sheet_table.hpp"
@@ -24,16 +25,7 @@ using testing::ScratchDir;
 
 const std::string kSeeds = BRELVO_FUZZ_DIR "/seeds/";
 
-const std::string& python_with_openpyxl() {
-    static const std::string found = [] {
-        for (const char* candidate : {"/usr/bin/python3", "python3"}) {
-            const std::string cmd = std::string(candidate) + " -c 'import openpyxl' >/dev/null 2>&1";
-            if (std::system(cmd.c_str()) == 0) return std::string(candidate);
-        }
-        return std::string();
-    }();
-    return found;
-}
+using testing::python_with_openpyxl;
 
 // Each non-empty cell's value and number format, and each filled cell, as
 // openpyxl reads them from sheet `sheet` of `xlsx`.

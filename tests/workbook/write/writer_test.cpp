@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "support/failure_of.hpp"
+#include "support/python_with_openpyxl.hpp"
 #include "support/scratch_dir.hpp"
 #include "support/test_tables.hpp"
 #include "support/writer_round_trip.hpp"
@@ -38,18 +39,7 @@ using testing::write_bytes;
 
 // ---- an independent reader: openpyxl ---------------------------------------
 
-// A Python interpreter that has openpyxl (Debian's first, where
-// python3-openpyxl installs it), or "" when there is none.
-const std::string& python_with_openpyxl() {
-    static const std::string found = [] {
-        for (const char* candidate : {"/usr/bin/python3", "python3"}) {
-            const std::string cmd = std::string(candidate) + " -c 'import openpyxl' >/dev/null 2>&1";
-            if (std::system(cmd.c_str()) == 0) return std::string(candidate);
-        }
-        return std::string();
-    }();
-    return found;
-}
+using testing::python_with_openpyxl;
 
 std::string unhex(const std::string& hex) {
     std::string out;
