@@ -10,6 +10,7 @@
 #include "support/failure_of.hpp"
 #include "support/scratch_dir.hpp"
 #include "workbook/failure.hpp"
+#include "workbook/write/write_messages.hpp"
 
 namespace brelvo {
 namespace {
@@ -164,9 +165,9 @@ TEST(AtomicFile, ALinkThatLeadsNowhereWritableIsRefusedWithoutCreatingAnything) 
     struct Case {
         std::string path, message_part;
     } cases[] = {
-        {dir / "a_cartella.xlsx", "indica una cartella"},
-        {dir / "giro_a.xlsx", "troppi collegamenti simbolici"},
-        {dir / "a_manca.xlsx", "non esiste"},
+        {dir / "a_cartella.xlsx", output_path_is_folder_message(dir / "a_cartella.xlsx")},
+        {dir / "giro_a.xlsx", kTooManyLinksReason},
+        {dir / "a_manca.xlsx", folder_missing_reason(dir / "manca")},
     };
     for (const auto& c : cases) {
         const std::string message = failure_of(c.path);

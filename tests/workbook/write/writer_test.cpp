@@ -28,6 +28,7 @@
 #include "workbook/failure.hpp"
 #include "workbook/sheet_table.hpp"
 #include "workbook/workbook_reader.hpp"
+#include "workbook/write/write_messages.hpp"
 
 namespace brelvo {
 namespace {
@@ -588,11 +589,11 @@ TEST(WriteTable, ReportsAnUnusablePathWithoutCreatingAnything) {
     struct Case {
         std::string path, message_part;
     } cases[] = {
-        {dir / "manca/out.xlsx", "non esiste"},
-        {dir / "cartella", "indica una cartella"},
-        {dir / "cartella/", "indica una cartella"},
-        {dir / "file.txt/out.xlsx", "non è una cartella"},
-        {"", "vuoto"},
+        {dir / "manca/out.xlsx", folder_missing_reason(dir / "manca")},
+        {dir / "cartella", output_path_is_folder_message(dir / "cartella")},
+        {dir / "cartella/", output_path_is_folder_message(dir / "cartella/")},
+        {dir / "file.txt/out.xlsx", output_folder_not_folder_message(dir / "file.txt/out.xlsx", dir / "file.txt")},
+        {"", empty_output_path_message()},
     };
     for (const auto& c : cases) {
         const std::string message = failure_of(c.path, small_table(3));
