@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "compare/compare_messages.hpp"
 #include "support/test_tables.hpp"
 #include "workbook/cells/cell_text.hpp"
 #include "workbook/failure.hpp"
@@ -263,7 +264,7 @@ TEST(ComparisonRun, KeysOfDifferentNumbersOfColumnsAreRefused) {
         build_result(t1, KeyLabels{"Fornitore", "Codice"}, t2, "Codice", RunSettings{});
         ADD_FAILURE() << "keys of two and of one column were compared";
     } catch (const ValidationError& e) {
-        EXPECT_STREQ(e.what(), "Il File 1 e il File 2 devono avere lo stesso numero di colonne chiave.");
+        EXPECT_STREQ(e.what(), kDifferentKeyCountsMessage);
     }
     EXPECT_THROW(build_result(t1, derive_keys(t1, KeyLabels{"Fornitore", "Codice"}, 1, KeyOptions{}, true), t2,
                               derive_keys(t2, "Codice", 2, KeyOptions{}, true), RunSettings{}),
@@ -385,7 +386,7 @@ TEST(ComparisonRun, FileOneRuleFailureStopsBeforeFileTwo) {
         build_result(t, "K", t, "K", s);
         ADD_FAILURE();
     } catch (const RuleError& e) {
-        EXPECT_STREQ(e.what(), "Regex File 1 abilitata ma pattern non valorizzato.");
+        EXPECT_EQ(e.what(), regex_without_pattern_message(1));
     }
     s.file1.regex_pattern = "x";
     try {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "compare/compare_messages.hpp"
 #include "support/failure_of.hpp"
 #include "support/ui_fixture.hpp"
 #include "workbook/failure.hpp"
@@ -38,11 +39,11 @@ TEST_F(AppTest, KeysFollowTheOptionsOfTheirOwnFileAsTheFormHoldsThem) {
     EXPECT_EQ(keys_of(app()._transform_series(table, 0, 1)), std::vector<std::string>{"12"});
     app().set_text(field::regex_pattern_1, "");
     EXPECT_EQ(failure_of([&] { app()._transform_series(table, 0, 1); }),
-              "Regex File 1 abilitata ma pattern non valorizzato.");
+              regex_without_pattern_message(1));
 }
 
 TEST_F(AppTest, ValidationReadsTheFormAndTheLoadedTables) {
-    EXPECT_EQ(failure_of([&] { app()._validate(); }), "Carica il File Excel 1.");
+    EXPECT_EQ(failure_of([&] { app()._validate(); }), load_file_message(1));
 }
 
 }  // namespace

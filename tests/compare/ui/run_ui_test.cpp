@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "compare/compare_messages.hpp"
 #include "support/loaded_app_fixture.hpp"
 #include "workbook/cells/cell_text.hpp"
 
@@ -308,26 +309,26 @@ TEST_F(RunTest, ValidationStopsTheRunInItsOrder) {
     // order must be the one that speaks; later checks are broken all along.
     app().reset_form();
     app().set_text(field::output_path, "");
-    expect_run_fails("Carica il File Excel 1.", "ValidationError", "validazione", false);
+    expect_run_fails(load_file_message(1), "ValidationError", "validazione", false);
     load(1, scratch() / "file1.xlsx");
-    expect_run_fails("Carica il File Excel 2.", "ValidationError", "validazione", false);
+    expect_run_fails(load_file_message(2), "ValidationError", "validazione", false);
     load(2, scratch() / "file2.xlsx");
     app().set_text(field::column1_name, "");
     app().set_text(field::column2_name, "");
-    expect_run_fails("Seleziona la colonna di confronto del File 1.", "ValidationError", "validazione", false);
+    expect_run_fails(choose_column_message(1), "ValidationError", "validazione", false);
     app().set_text(field::column1_name, "Nome");
-    expect_run_fails("Seleziona la colonna di confronto del File 2.", "ValidationError", "validazione", false);
+    expect_run_fails(choose_column_message(2), "ValidationError", "validazione", false);
     app().set_text(field::column1_name, "nome");  // exact, case-sensitive
     app().set_text(field::column2_name, "Codice ");
-    expect_run_fails("La colonna scelta per il File 1 non esiste nel foglio selezionato.", "ValidationError",
+    expect_run_fails(missing_column_message(1), "ValidationError",
                      "validazione", false);
     app().set_text(field::column1_name, "Nome");
-    expect_run_fails("La colonna scelta per il File 2 non esiste nel foglio selezionato.", "ValidationError",
+    expect_run_fails(missing_column_message(2), "ValidationError",
                      "validazione", false);
     app().set_text(field::column2_name, "Qta");
-    expect_run_fails("Seleziona il percorso del file Excel di output.", "ValidationError", "validazione", false);
+    expect_run_fails(kChooseOutputPathMessage, "ValidationError", "validazione", false);
     app().set_text(field::output_path, " \t\xC2\xA0");
-    expect_run_fails("Seleziona il percorso del file Excel di output.", "ValidationError", "validazione", false);
+    expect_run_fails(kChooseOutputPathMessage, "ValidationError", "validazione", false);
     EXPECT_EQ(scratch().listing(), "file1.xlsx;file2.xlsx;");
 }
 
@@ -335,7 +336,7 @@ TEST_F(RunTest, ARuleFailureOfFile1StopsBeforeFile2IsLookedAt) {
     app().set_bool(field::regex_enabled_1, true);
     app().set_bool(field::regex_enabled_2, true);
     app().set_text(field::regex_pattern_2, "(");  // would fail too, but is never reached
-    expect_run_fails("Regex File 1 abilitata ma pattern non valorizzato.", "RuleError", "chiavi del File 1");
+    expect_run_fails(regex_without_pattern_message(1), "RuleError", "chiavi del File 1");
     app().set_text(field::regex_pattern_1, ".");
     expect_run_fails("Regex File 2 non valida: missing closing parenthesis at offset 1", "RuleError",
                      "chiavi del File 2");
@@ -348,7 +349,7 @@ TEST_F(RunTest, ARuleFailureOfFile1StopsBeforeFile2IsLookedAt) {
 TEST_F(RunTest, AChangeReportFailureTakesTheRunsFailurePath) {
     app().set_text(field::output_mode, "differences");
     app().set_bool(field::regex_enabled_1, true);
-    expect_run_fails("Regex File 1 abilitata ma pattern non valorizzato.", "RuleError", "chiavi del File 1");
+    expect_run_fails(regex_without_pattern_message(1), "RuleError", "chiavi del File 1");
     app().set_bool(field::regex_enabled_1, false);
     EXPECT_FALSE(std::filesystem::exists(output_path()));
 
@@ -372,15 +373,13 @@ TEST_F(RunTest, AnOutputPathThatIsALoadedWorkbookIsRefusedAndTheWorkbookKept) {
     const std::string source2 = scratch() / "file2.xlsx";
     const std::string bytes1 = read_bytes(source1);
     const std::string bytes2 = read_bytes(source2);
-    const std::string message =
-        ": scegli un altro file, per non sovrascrivere il file di origine.";
     app().set_text(field::output_path, source1);
-    expect_run_fails("Il percorso di output coincide con il File Excel 1" + message, "ValidationError",
+    expect_run_fails(output_is_source_message(1), "ValidationError",
                      "lettura delle scelte");
     // Another spelling of the same file is the same file.
     app().set_text(field::output_path, "  " + (scratch().path() / "." / "sub" / ".." / "file2.xlsx").string());
     std::filesystem::create_directory(scratch().path() / "sub");
-    expect_run_fails("Il percorso di output coincide con il File Excel 2" + message, "ValidationError",
+    expect_run_fails(output_is_source_message(2), "ValidationError",
                      "lettura delle scelte");
     EXPECT_TRUE(read_bytes(source1) == bytes1) << "changed: " << source1;
     EXPECT_TRUE(read_bytes(source2) == bytes2) << "changed: " << source2;
