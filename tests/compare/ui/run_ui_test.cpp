@@ -10,47 +10,27 @@
 #include <vector>
 
 #include "compare/compare_messages.hpp"
+#include "support/comparison_pair.hpp"
 #include "support/loaded_app_fixture.hpp"
 #include "workbook/cells/cell_text.hpp"
 
 namespace brelvo::test {
 namespace {
 
+using testing::file1;
+using testing::file2;
+using testing::kJoinedLabels;
+using testing::kKeys1;
+using testing::kKeys2;
+using testing::kPairs;
+using testing::labels_of;
 using testing::make_table;
+using testing::N;
+using testing::Pair;
 using testing::read_bytes;
 using testing::text;
 using testing::write_bytes;
 
-// Both files key on a column labelled "Codice"; keys repeat on both sides
-// ("a1"), are empty on both sides, and file 1's whole number 7 meets file
-// 2's text "7". With the initial options (trim, ignore case):
-//   keys1: a1 a1 "" b2 7        keys2: a1 c3 "" a1 7 ""
-SheetTable file1() {
-    return make_table({"Codice", "Nome", "Prezzo"}, {
-                                                        {text("A1"), text("alfa"), std::int64_t{10}},
-                                                        {text(" a1 "), text("alfa bis"), 10.5},
-                                                        {Empty{}, text("vuoto"), true},
-                                                        {text("B2"), text("beta"), from_civil(2024, 1, 31)},
-                                                        {std::int64_t{7}, text("sette"), Empty{}},
-                                                    });
-}
-SheetTable file2() {
-    return make_table({"Codice", "Qta"}, {
-                                             {text("a1"), std::int64_t{1}},
-                                             {text("C3"), std::int64_t{3}},
-                                             {Empty{}, 2.5},
-                                             {text("A1 "), std::int64_t{4}},
-                                             {text("7"), false},
-                                             {Empty{}, text("nessuna")},  // a blank row would not be stored
-                                         });
-}
-const std::vector<std::string> kKeys1{"a1", "a1", "", "b2", "7"};
-const std::vector<std::string> kKeys2{"a1", "c3", "", "a1", "7", ""};
-
-constexpr int N = -1;  // no row on that side
-struct Pair {
-    int left, right;
-};
 struct Expectation {
     const char* output;
     const char* condition;
@@ -59,7 +39,6 @@ struct Expectation {
 };
 
 const std::vector<const char*> kAllJoins{"left", "right", "inner", "outer"};
-const std::vector<Pair> kPairs{{0, 0}, {0, 3}, {1, 0}, {1, 3}, {2, 2}, {2, 5}, {4, 4}};
 // Matched shapes ignore the join kind; under equality every join kind keeps the pairs alone.
 const std::vector<Expectation> kExpectations{
     {"matched_file1", "equal", kAllJoins, {{0, N}, {1, N}, {2, N}, {4, N}}},
@@ -83,16 +62,8 @@ const std::vector<Expectation> kExpectations{
 // The joined columns: the key, then "Codice" of both files side by side,
 // file 1's other columns, file 2's other column, the origin. Each entry is
 // the file (1 or 2) and its column, 0 for the key and the origin.
-const std::vector<std::string> kJoinedLabels{"brelvo_processed_key", "Codice_file1", "Codice_file2", "Nome",
-                                             "Prezzo",               "Qta",          "_merge"};
 const std::vector<std::pair<int, std::size_t>> kJoinedSources{{0, 0}, {1, 0}, {2, 0}, {1, 1},
                                                               {1, 2}, {2, 1}, {0, 0}};
-
-std::vector<std::string> labels_of(const TableView& t) {
-    std::vector<std::string> labels;
-    for (std::size_t c = 0; c < t.column_count(); ++c) labels.emplace_back(t.column_label(c));
-    return labels;
-}
 
 // A workbook stores no empty text: the writer leaves such a cell blank.
 CellValue stored(const std::string& key) { return key.empty() ? CellValue{Empty{}} : CellValue{key}; }
