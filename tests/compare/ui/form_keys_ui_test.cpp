@@ -15,6 +15,8 @@
 namespace brelvo::test {
 namespace {
 
+using testing::failure_of;
+
 std::vector<std::string> keys_of(const KeyColumn& keys) {
     std::vector<std::string> result;
     for (std::size_t i = 0; i < keys.size(); ++i) result.emplace_back(keys[i]);

@@ -15,6 +15,8 @@
 namespace brelvo {
 namespace {
 
+using testing::failure_of;
+
 namespace fs = std::filesystem;
 using testing::in_child;
 using testing::read_bytes;
@@ -31,7 +33,7 @@ void replace_with(const std::string& path, const std::string& content) {
 }
 
 std::string failure_of(const std::string& path) {
-    return brelvo::failure_of([&] { replace_with(path, "new"); });
+    return testing::failure_of([&] { replace_with(path, "new"); });
 }
 
 struct stat status_of(const std::string& path) {

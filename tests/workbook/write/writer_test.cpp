@@ -33,6 +33,8 @@
 namespace brelvo {
 namespace {
 
+using testing::failure_of;
+
 using testing::in_child;
 using testing::read_bytes;
 using testing::ScratchDir;
@@ -579,7 +581,7 @@ std::string stray_files_note(const std::filesystem::path& folder) {
 }
 
 std::string failure_of(const std::string& path, const TableView& t) {
-    return brelvo::failure_of([&] { write_table(path, t); });
+    return testing::failure_of([&] { write_table(path, t); });
 }
 
 TEST(WriteTable, ReportsAnUnusablePathWithoutCreatingAnything) {
