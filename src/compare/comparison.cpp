@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "compare/compare_messages.hpp"
 #include "compare/key_index.hpp"
 #include "compare/validation.hpp"
 #include "workbook/failure.hpp"
@@ -17,10 +18,7 @@ constexpr std::uint32_t kNone = ComparisonResult::kNoRow;
 
 void check_fits_worksheet(std::uint64_t rows) {
     if (rows <= kWorksheetMaxDataRows) return;
-    throw Failure("Il risultato avrebbe " + std::to_string(rows) + " righe, più delle " +
-                  std::to_string(kWorksheetMaxDataRows) +
-                  " che un foglio Excel può contenere. Succede quando molte righe hanno la stessa chiave (o la chiave "
-                  "vuota) in entrambi i file: rivedi le colonne di confronto o le regole delle chiavi.");
+    throw Failure(result_too_big_message(rows, kWorksheetMaxDataRows));
 }
 
 // Which rows of a join survive the condition's filter on `_merge`. Under
@@ -127,7 +125,7 @@ CompareMode parse_compare_mode(const std::string& text) {
     if (text == "equal") return CompareMode::Equal;
     if (text == "different") return CompareMode::Different;
     if (text == "all") return CompareMode::All;
-    throw Failure("Condizione di confronto sconosciuta: " + text);
+    throw Failure(unknown_compare_mode_message(text));
 }
 
 OutputMode parse_output_mode(const std::string& text) {
@@ -135,7 +133,7 @@ OutputMode parse_output_mode(const std::string& text) {
     if (text == "matched_file2") return OutputMode::MatchedFile2;
     if (text == "joined") return OutputMode::Joined;
     if (text == "differences") return OutputMode::Differences;
-    throw Failure("Tipo di output sconosciuto: " + text);
+    throw Failure(unknown_output_mode_message(text));
 }
 
 JoinMode parse_join_mode(const std::string& text) {
@@ -143,7 +141,7 @@ JoinMode parse_join_mode(const std::string& text) {
     if (text == "right") return JoinMode::Right;
     if (text == "inner") return JoinMode::Inner;
     if (text == "outer") return JoinMode::Outer;
-    throw Failure("Tipo di join sconosciuto: " + text);
+    throw Failure(unknown_join_mode_message(text));
 }
 
 const char* condition_label(CompareMode mode) {

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "compare/compare_messages.hpp"
 #include "compare/validation.hpp"
 #include "compare/white_space.hpp"
 #include "workbook/cells/cell_text.hpp"
@@ -28,8 +29,6 @@ constexpr std::uint32_t kMatchLimit = 1'000'000;
 constexpr std::uint32_t kDepthLimit = 100'000;
 constexpr std::uint32_t kHeapLimitKiB = 64 * 1024;
 constexpr std::size_t kJitStackMax = 4 * 1024 * 1024;
-
-std::string file_prefix(int file_num) { return "Regex File " + std::to_string(file_num); }
 
 std::string pcre2_message(int code) {
     PCRE2_UCHAR buf[256];
@@ -109,7 +108,7 @@ class Substitution {
 public:
     Substitution(const KeyOptions& options, int file_num) : file_num_(file_num), repl_(options.regex_repl) {
         if (options.regex_pattern.empty()) {
-            throw RuleError(file_prefix(file_num) + " abilitata ma pattern non valorizzato.");
+            throw RuleError(regex_without_pattern_message(file_num));
         }
         int code = 0;
         PCRE2_SIZE offset = 0;
@@ -119,8 +118,8 @@ public:
                                   options.regex_pattern.size(), PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF, &code,
                                   &offset, nullptr));
         if (!code_) {
-            throw RuleError(file_prefix(file_num) + " non valida: " + pcre2_message(code) + " at offset " +
-                            std::to_string(char_offset(options.regex_pattern, offset)));
+            throw RuleError(invalid_regex_message(file_num, pcre2_message(code) + " at offset " +
+                                                                std::to_string(char_offset(options.regex_pattern, offset))));
         }
         pcre2_jit_compile(code_.get(), PCRE2_JIT_COMPLETE);  // when JIT is unavailable the interpreter serves
         data_.reset(pcre2_match_data_create_from_pattern(code_.get(), nullptr));
@@ -160,10 +159,7 @@ private:
             case PCRE2_ERROR_DEPTHLIMIT:
             case PCRE2_ERROR_HEAPLIMIT:
             case PCRE2_ERROR_JIT_STACKLIMIT:
-                throw RuleError(file_prefix(file_num_) + ": il pattern richiede troppi tentativi sul valore della riga " +
-                                std::to_string(row + 1) +
-                                " (ricerca interrotta per evitare il blocco del programma). Semplificare il pattern, "
-                                "ad esempio evitando quantificatori annidati come (a+)+.");
+                throw RuleError(regex_too_costly_message(file_num_, row + 1));
             default:
                 throw RuleError(pcre2_message(rc));
         }

@@ -51,8 +51,7 @@ void check_further_key_columns(const ValidationInput& form) {
     for (int n = 1; n <= 2; ++n) {
         const FurtherKeys& k = keys[n - 1];
         if (names_no_column(k.second) && !names_no_column(k.third)) {
-            throw ValidationError("Scegli la seconda colonna chiave del File " + std::to_string(n) +
-                                  " prima della terza.");
+            throw ValidationError(second_key_column_first_message(n));
         }
     }
     if (keys[0].key_columns() != keys[1].key_columns()) {
@@ -63,10 +62,10 @@ void check_further_key_columns(const ValidationInput& form) {
 }  // namespace
 
 void _validate(const ValidationInput& form) {
-    if (!form.df1) throw ValidationError("Carica il File Excel 1.");
-    if (!form.df2) throw ValidationError("Carica il File Excel 2.");
-    if (form.column1_name.empty()) throw ValidationError("Seleziona la colonna di confronto del File 1.");
-    if (form.column2_name.empty()) throw ValidationError("Seleziona la colonna di confronto del File 2.");
+    if (!form.df1) throw ValidationError(load_file_message(1));
+    if (!form.df2) throw ValidationError(load_file_message(2));
+    if (form.column1_name.empty()) throw ValidationError(choose_column_message(1));
+    if (form.column2_name.empty()) throw ValidationError(choose_column_message(2));
     if (!has_label(*form.df1, form.column1_name)) {
         throw ValidationError(missing_column_message(1));
     }
@@ -74,7 +73,7 @@ void _validate(const ValidationInput& form) {
         throw ValidationError(missing_column_message(2));
     }
     if (trim_white_space(form.output_path).empty()) {
-        throw ValidationError("Seleziona il percorso del file Excel di output.");
+        throw ValidationError(kChooseOutputPathMessage);
     }
     check_further_key_columns(form);
 }
@@ -88,8 +87,7 @@ void check_output_not_source(const std::string& output_path, const std::string& 
         const std::string_view source = trim_white_space(*sources[n - 1]);
         if (source.empty()) continue;
         if (same_file(output, native_path(source))) {
-            throw ValidationError("Il percorso di output coincide con il File Excel " + std::to_string(n) +
-                                  ": scegli un altro file, per non sovrascrivere il file di origine.");
+            throw ValidationError(output_is_source_message(n));
         }
     }
 }

@@ -4,28 +4,11 @@
 
 #include <string>
 
+#include "compare/compare_messages.hpp"
 #include "compare/key_labels.hpp"
 #include "workbook/sheet_table.hpp"
 
 namespace brelvo {
-
-/// The message for a key column that the loaded sheet of file `file_num`
-/// (1 or 2) does not have.
-inline std::string missing_column_message(int file_num) {
-    return "La colonna scelta per il File " + std::to_string(file_num) + " non esiste nel foglio selezionato.";
-}
-
-/// The message for key column `index` of file `file_num` (0 the comparison
-/// column, 1 the second, 2 the third) that its loaded sheet does not have.
-inline std::string missing_key_column_message(int file_num, std::size_t index) {
-    if (index == 0) return missing_column_message(file_num);
-    return std::string(index == 1 ? "La seconda" : "La terza") + " colonna chiave scelta per il File " +
-           std::to_string(file_num) + " non esiste nel foglio selezionato.";
-}
-
-/// The message for key columns of different numbers in the two files.
-inline constexpr const char* kDifferentKeyCountsMessage =
-    "Il File 1 e il File 2 devono avere lo stesso numero di colonne chiave.";
 
 /// The part of the form that validation looks at. The further key columns
 /// hold their fields as they are: "" or kNoKeyColumn choose none.

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "panels/output_messages.hpp"
 #include "shell/app.hpp"
 
 namespace brelvo {
@@ -59,12 +60,12 @@ void ExcelComparatorApp::select_output_file() {
             dialogs_.save_file("Salva file Excel di output", filters, ".xlsx", "brelvo_excel_comparator_output.xlsx");
         if (!path) return;  // cancelled: a chosen or typed path stays as it is
         set_text(field::output_path, *path);
-        log("Percorso output impostato: " + *path);
+        log(output_path_set_log(*path));
     } catch (const std::exception& e) {
         // Only the toolkit can fail here (the dialog could not open); the
         // window must stay usable and the user must learn why nothing happened.
-        _show_error(std::string("Errore durante la scelta del file di output:\n") + e.what());
-        log(std::string("Errore scelta file di output: ") + e.what());
+        _show_error(output_choice_failure_box(e.what()));
+        log(output_choice_failure_log(e.what()));
     }
 }
 

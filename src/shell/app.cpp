@@ -5,6 +5,7 @@
 
 #include "shell/content_scroll.hpp"
 #include "shell/credits.hpp"
+#include "shell/shell_messages.hpp"
 #include "workbook/failure.hpp"
 
 namespace brelvo {
@@ -145,7 +146,7 @@ void ExcelComparatorApp::_build_ui() {
     tk({"text", log_text, "-height", 16, "-wrap", "word"});
     tk({"pack", log_text, "-fill", "both", "-expand", 1, "-padx", 10, "-pady", 10});
     // The first line is written directly, so the status keeps its initial text.
-    tk({log_text, "insert", "end", "Applicazione pronta.\n"});
+    tk({log_text, "insert", "end", std::string(kAppReadyLog) + "\n"});
     tk({log_text, "configure", "-state", "disabled"});
 
     content_scroll::bind_widgets(root, std::string(command_ns));
@@ -193,7 +194,7 @@ void ExcelComparatorApp::reset_form() {
     for (const char* combo : {sheet1_combo, sheet2_combo, column1_combo, column2_combo})
         tk({combo, "configure", "-values", tcl::text_list({})});
     for (int n : {1, 2}) _offer_further_key_columns(n, {});
-    log("Form resettata.");
+    log(kFormResetLog);
 }
 
 void ExcelComparatorApp::show_credits() {

@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+#include "compare/compare_messages.hpp"
+#include "support/comparison_pair.hpp"
 #include "support/test_tables.hpp"
 #include "workbook/cells/cell_text.hpp"
 #include "workbook/failure.hpp"
@@ -18,37 +20,16 @@ namespace brelvo {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::file1;
+using testing::file2;
+using testing::kJoinedLabels;
+using testing::kPairs;
+using testing::labels_of;
 using testing::make_table;
+using testing::N;
+using testing::Pair;
 using testing::text;
 
-// File 1 and file 2 share the label "Codice" (the key column of both);
-// keys repeat on both sides ("a1"), are empty on both sides, and the whole
-// number 7 of file 1 meets the text "7" of file 2.
-//   keys1: a1 a1 "" b2 7        keys2: a1 c3 "" a1 7 ""
-SheetTable file1() {
-    return make_table({"Codice", "Nome", "Prezzo"}, {
-                                                        {text("A1"), text("alfa"), std::int64_t{10}},
-                                                        {text(" a1 "), text("alfa bis"), 10.5},
-                                                        {Empty{}, text("vuoto"), true},
-                                                        {text("B2"), text("beta"), from_civil(2024, 1, 31)},
-                                                        {std::int64_t{7}, text("sette"), Empty{}},
-                                                    });
-}
-SheetTable file2() {
-    return make_table({"Codice", "Qta"}, {
-                                             {text("a1"), std::int64_t{1}},
-                                             {text("C3"), std::int64_t{3}},
-                                             {Empty{}, 2.5},
-                                             {text("A1 "), std::int64_t{4}},
-                                             {text("7"), false},
-                                             {Empty{}, std::int64_t{6}},
-                                         });
-}
-
-constexpr int N = -1;  // no row on that side
-struct Pair {
-    int left, right;
-};
 struct Expectation {
     const char* output;
     const char* condition;
@@ -58,17 +39,9 @@ struct Expectation {
 
 const std::vector<std::string> kMatched1Labels = {"Codice", "Nome", "Prezzo", "brelvo_processed_key"};
 const std::vector<std::string> kMatched2Labels = {"Codice", "Qta", "brelvo_processed_key"};
-const std::vector<std::string> kJoinedLabels = {"brelvo_processed_key", "Codice_file1", "Codice_file2", "Nome",
-                                                "Prezzo",               "Qta",          "_merge"};
 // The source of each joined column between the key and `_merge`: the file
 // (1 or 2) and its column; "Codice" of file 2 stands beside its twin.
 const std::vector<std::pair<int, std::size_t>> kJoinedSources = {{1, 0}, {2, 0}, {1, 1}, {1, 2}, {2, 1}};
-
-std::vector<std::string> labels_of(const TableView& t) {
-    std::vector<std::string> l;
-    for (std::size_t c = 0; c < t.column_count(); ++c) l.emplace_back(t.column_label(c));
-    return l;
-}
 
 RunSettings settings_for(const char* output, const char* condition, const char* join) {
     RunSettings s;
@@ -116,7 +89,6 @@ void expect_rows(const TableView& result, const SheetTable& t1, const SheetTable
     }
 }
 
-const std::vector<Pair> kPairs = {{0, 0}, {0, 3}, {1, 0}, {1, 3}, {2, 2}, {2, 5}, {4, 4}};
 const std::vector<Expectation> kExpectations = {
     {"matched_file1", "equal", "left", {{0, N}, {1, N}, {2, N}, {4, N}}},
     {"matched_file1", "different", "left", {{3, N}}},
@@ -263,7 +235,7 @@ TEST(ComparisonRun, KeysOfDifferentNumbersOfColumnsAreRefused) {
         build_result(t1, KeyLabels{"Fornitore", "Codice"}, t2, "Codice", RunSettings{});
         ADD_FAILURE() << "keys of two and of one column were compared";
     } catch (const ValidationError& e) {
-        EXPECT_STREQ(e.what(), "Il File 1 e il File 2 devono avere lo stesso numero di colonne chiave.");
+        EXPECT_STREQ(e.what(), kDifferentKeyCountsMessage);
     }
     EXPECT_THROW(build_result(t1, derive_keys(t1, KeyLabels{"Fornitore", "Codice"}, 1, KeyOptions{}, true), t2,
                               derive_keys(t2, "Codice", 2, KeyOptions{}, true), RunSettings{}),
@@ -385,7 +357,7 @@ TEST(ComparisonRun, FileOneRuleFailureStopsBeforeFileTwo) {
         build_result(t, "K", t, "K", s);
         ADD_FAILURE();
     } catch (const RuleError& e) {
-        EXPECT_STREQ(e.what(), "Regex File 1 abilitata ma pattern non valorizzato.");
+        EXPECT_EQ(e.what(), regex_without_pattern_message(1));
     }
     s.file1.regex_pattern = "x";
     try {

@@ -7,7 +7,7 @@
 
 #include "workbook/failure.hpp"
 
-namespace brelvo {
+namespace brelvo::testing {
 
 /// The message of the Failure `action` throws, or "" when it succeeds.
 inline std::string failure_of(const std::function<void()>& action) {
@@ -19,4 +19,4 @@ inline std::string failure_of(const std::function<void()>& action) {
     return "";
 }
 
-}  // namespace brelvo
+}  // namespace brelvo::testing

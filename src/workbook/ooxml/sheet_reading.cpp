@@ -32,4 +32,14 @@ SheetTable read_ooxml_sheet(const ZipPackage& package, const WorkbookInfo& info,
     return filler.finish();
 }
 
+WorkbookBrowse browse_ooxml(const ZipPackage& package, const WorkbookInfo& info, std::size_t max_cells,
+                            const OoxmlPartReaders& readers) {
+    WorkbookBrowse browse;
+    browse.sheets = worksheet_names(info);
+    if (!browse.sheets.empty()) {
+        browse.first = read_ooxml_sheet(package, info, browse.sheets.front(), max_cells, true, readers);
+    }
+    return browse;
+}
+
 }  // namespace brelvo

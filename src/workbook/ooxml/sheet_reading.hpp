@@ -14,6 +14,7 @@
 #include "workbook/package/zip_package.hpp"
 #include "workbook/sheet_table.hpp"
 #include "workbook/table/string_pool.hpp"
+#include "workbook/workbook_browse.hpp"
 
 namespace brelvo {
 
@@ -31,5 +32,10 @@ struct OoxmlPartReaders {
 /// Throws WorkbookError.
 SheetTable read_ooxml_sheet(const ZipPackage& package, const WorkbookInfo& info, const std::string& sheet_name,
                             std::size_t max_cells, bool fast_path, const OoxmlPartReaders& readers);
+
+/// Lists the worksheets of the workbook `info` describes and reads the
+/// first, on the fast path. Throws WorkbookError.
+WorkbookBrowse browse_ooxml(const ZipPackage& package, const WorkbookInfo& info, std::size_t max_cells,
+                            const OoxmlPartReaders& readers);
 
 }  // namespace brelvo

@@ -11,6 +11,7 @@
 #include "shell/busy_cursor.hpp"
 #include "workbook/failure.hpp"
 #include "workbook/platform/native_path.hpp"
+#include "workbook/ui/file_section_messages.hpp"
 #include "workbook/workbook_reader.hpp"
 
 namespace brelvo {
@@ -119,7 +120,7 @@ void ExcelComparatorApp::select_file(int file_num) {
             // step failed, and each is reported as its own.
             std::optional<WorkbookBrowse> browse = browse_workbook(*path);
             const std::vector<std::string> sheets = browse ? std::move(browse->sheets) : list_sheets(*path);
-            if (sheets.empty()) throw Failure("Nessun foglio trovato nel file selezionato.");
+            if (sheets.empty()) throw Failure(kNoSheetsMessage);
             set_text(field::file_path(file_num), *path);
             tk({sheet_combo(file_num), "configure", "-values", tcl::text_list(sheets)});
             set_text(field::sheet_name(file_num), sheets.front());
@@ -130,15 +131,14 @@ void ExcelComparatorApp::select_file(int file_num) {
             }
         }
         load_sheet(file_num, std::move(first));
-        log("Caricato elenco fogli del File " + num + ": " + utf8_name(native_path(*path).filename()));
+        log(sheets_listed_log(file_num, utf8_name(native_path(*path).filename())));
     } catch (const std::exception& e) {
-        _show_error("Errore durante l'apertura del file " + num + ":\n" + e.what());
-        log("Errore apertura File " + num + ": " + e.what());
+        _show_error(open_failure_box(file_num, e.what()));
+        log(open_failure_log(file_num, e.what()));
     }
 }
 
 void ExcelComparatorApp::load_sheet(int file_num, std::optional<SheetTable> read) {
-    const std::string num = std::to_string(file_num);
     try {
         const std::string path(trim_white_space(get_text(field::file_path(file_num))));
         const std::string sheet(trim_white_space(get_text(field::sheet_name(file_num))));
@@ -152,15 +152,14 @@ void ExcelComparatorApp::load_sheet(int file_num, std::optional<SheetTable> read
         tk({column_combo(file_num), "configure", "-values", tcl::text_list(labels)});
         if (!labels.empty()) set_text(field::column_name(file_num), labels.front());
         _offer_further_key_columns(file_num, labels);
-        log("Letto File " + num + " / foglio '" + sheet + "' con " + std::to_string(rows) + " righe e " +
-            std::to_string(columns) + " colonne.");
+        log(sheet_read_log(file_num, sheet, rows, columns));
     } catch (const std::exception& e) {
         // The path and sheet fields already name what failed to read: the
         // earlier table no longer matches them, so a run or a preview must
         // not go on with it.
         _drop_loaded_sheet(file_num);
-        _show_error("Errore durante la lettura del foglio del file " + num + ":\n" + e.what());
-        log("Errore lettura foglio File " + num + ": " + e.what());
+        _show_error(read_failure_box(file_num, e.what()));
+        log(read_failure_log(file_num, e.what()));
     }
 }
 

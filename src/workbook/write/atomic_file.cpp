@@ -10,16 +10,14 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
-#include <string_view>
 
 #include "workbook/failure.hpp"
+#include "workbook/write/write_messages.hpp"
 
 namespace brelvo {
 namespace {
 
 [[noreturn]] void fail(const std::string& message) { throw WorkbookError(message); }
-
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 // The folder part of a path, "." for a bare name.
 std::string folder_of(const std::string& path) {
@@ -45,7 +43,7 @@ std::string follow_links(const std::string& path) {
         struct stat st {};
         if (lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return file;
         if (hops == kMaxLinks)
-            fail("Impossibile scrivere " + quoted(path) + ": " + describe_write_errno(ELOOP, folder_of(file)) + ".");
+            fail(cannot_write_message(path, describe_write_errno(ELOOP, folder_of(file))));
         std::string link(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 256, '\0');
         ssize_t n;
         while ((n = readlink(file.c_str(), link.data(), link.size())) >= static_cast<ssize_t>(link.size()))
@@ -99,19 +97,19 @@ void take_permissions(int fd, const std::string& replaced) {
 }  // namespace
 
 WriteTarget examine_target(const std::string& path) {
-    if (path.empty()) fail("Il percorso del file da scrivere è vuoto.");
-    if (path.back() == '/') fail("Il percorso " + quoted(path) + " indica una cartella, non un file.");
+    if (path.empty()) fail(empty_output_path_message());
+    if (path.back() == '/') fail(output_path_is_folder_message(path));
     WriteTarget t{path, follow_links(path), "."};
-    if (t.file.back() == '/') fail("Il percorso " + quoted(path) + " indica una cartella, non un file.");
+    if (t.file.back() == '/') fail(output_path_is_folder_message(path));
     t.folder = folder_of(t.file);
 
     struct stat st {};
     if (stat(t.folder.c_str(), &st) != 0)
-        fail("Impossibile scrivere " + quoted(path) + ": " + describe_write_errno(errno, t.folder) + ".");
+        fail(cannot_write_message(path, describe_write_errno(errno, t.folder)));
     if (!S_ISDIR(st.st_mode))
-        fail("Impossibile scrivere " + quoted(path) + ": " + quoted(t.folder) + " non è una cartella.");
+        fail(output_folder_not_folder_message(path, t.folder));
     if (stat(t.file.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        fail("Il percorso " + quoted(path) + " indica una cartella, non un file.");
+        fail(output_path_is_folder_message(path));
     return t;
 }
 
@@ -137,10 +135,9 @@ TempFile::TempFile(const WriteTarget& target) : target_(target) {
             return;
         }
         if (errno != EEXIST)
-            fail("Impossibile scrivere " + quoted(target.path) + ": " + describe_write_errno(errno, target.folder) +
-                 ".");
+            fail(cannot_write_message(target.path, describe_write_errno(errno, target.folder)));
     }
-    fail("Impossibile creare un file temporaneo nella cartella " + quoted(target.folder) + ".");
+    fail(no_temporary_file_message(target.folder));
 }
 
 TempFile::~TempFile() {
@@ -154,8 +151,7 @@ void TempFile::finish() const {
     if (fd < 0 || fsync(fd) != 0) {
         const int err = errno;
         if (fd >= 0) close(fd);
-        fail("Scrittura di " + quoted(target_.path) + " non riuscita: " + describe_write_errno(err, target_.folder) +
-             ".");
+        fail(writing_failed_message(target_.path, describe_write_errno(err, target_.folder)));
     }
     close(fd);
 }
@@ -163,9 +159,8 @@ void TempFile::finish() const {
 void TempFile::commit() {
     if (rename(path_.c_str(), target_.file.c_str()) != 0) {
         const int err = errno;
-        if (err == EISDIR) fail("Il percorso " + quoted(target_.path) + " indica una cartella, non un file.");
-        fail("Impossibile sostituire il file " + quoted(target_.path) + ": " +
-             describe_write_errno(err, target_.folder) + ".");
+        if (err == EISDIR) fail(output_path_is_folder_message(target_.path));
+        fail(cannot_replace_message(target_.path, describe_write_errno(err, target_.folder)));
     }
     path_.clear();
     // Make the rename itself durable; the file is in place either way.

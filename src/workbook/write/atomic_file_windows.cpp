@@ -15,18 +15,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <random>
-#include <string_view>
 
 #include "workbook/failure.hpp"
 #include "workbook/platform/native_path.hpp"
 #include "workbook/write/atomic_file.hpp"
+#include "workbook/write/write_messages.hpp"
 
 namespace brelvo {
 namespace {
 
 [[noreturn]] void fail(const std::string& message) { throw WorkbookError(message); }
-
-std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
@@ -55,12 +53,9 @@ std::string system_message(DWORD code) {
     while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' || message.back() == L'.' ||
                                 message.back() == L' '))
         message.pop_back();
-    if (message.empty()) return "errore di sistema " + std::to_string(code);
+    if (message.empty()) return system_error_reason(code);
     return utf8_name(std::filesystem::path(message));
 }
-
-constexpr const char* kHeldOpen = "il file è aperto in un altro programma; chiudilo e riprova";
-constexpr const char* kReadOnly = "il file è di sola lettura";
 
 bool sharing_error(DWORD code) { return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION; }
 
@@ -80,7 +75,7 @@ std::string describe_error(DWORD code, const std::string& folder) {
         case ERROR_NOT_ENOUGH_MEMORY:
         case ERROR_OUTOFMEMORY: return describe_write_errno(ENOMEM, folder);
         case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION: return kHeldOpen;
+        case ERROR_LOCK_VIOLATION: return kHeldOpenReason;
         default: return system_message(code);
     }
 }
@@ -110,15 +105,15 @@ bool held_open(const std::string& file) {
 void check_replaceable(const WriteTarget& t) {
     const DWORD attributes = attributes_of(t.file);
     if (attributes == INVALID_FILE_ATTRIBUTES) return;  // a new file
-    if (read_only(attributes)) fail("Impossibile sostituire il file " + in_quotes(t.path) + ": " + kReadOnly + ".");
-    if (held_open(t.file)) fail("Impossibile sostituire il file " + in_quotes(t.path) + ": " + kHeldOpen + ".");
+    if (read_only(attributes)) fail(cannot_replace_message(t.path, kReadOnlyFileReason));
+    if (held_open(t.file)) fail(cannot_replace_message(t.path, kHeldOpenReason));
 }
 
 // Why replacing the target failed: what the target is now says it better
 // than ReplaceFileW's own codes, which only tell which step failed.
 std::string describe_replace_error(DWORD code, const WriteTarget& t) {
-    if (read_only(attributes_of(t.file))) return kReadOnly;
-    if (sharing_error(code) || held_open(t.file)) return kHeldOpen;
+    if (read_only(attributes_of(t.file))) return kReadOnlyFileReason;
+    if (sharing_error(code) || held_open(t.file)) return kHeldOpenReason;
     if (code == ERROR_UNABLE_TO_REMOVE_REPLACED || code == ERROR_UNABLE_TO_MOVE_REPLACEMENT ||
         code == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)
         return describe_error(ERROR_ACCESS_DENIED, t.folder);
@@ -139,18 +134,18 @@ std::string unique_name(const std::string& folder, const char* suffix) {
 }  // namespace
 
 WriteTarget examine_target(const std::string& path) {
-    if (path.empty()) fail("Il percorso del file da scrivere è vuoto.");
-    if (is_separator(path.back())) fail("Il percorso " + in_quotes(path) + " indica una cartella, non un file.");
+    if (path.empty()) fail(empty_output_path_message());
+    if (is_separator(path.back())) fail(output_path_is_folder_message(path));
     WriteTarget t{path, path, folder_of(path)};
 
     const DWORD folder = attributes_of(t.folder);
     if (folder == INVALID_FILE_ATTRIBUTES)
-        fail("Impossibile scrivere " + in_quotes(path) + ": " + describe_error(GetLastError(), t.folder) + ".");
+        fail(cannot_write_message(path, describe_error(GetLastError(), t.folder)));
     if (!(folder & FILE_ATTRIBUTE_DIRECTORY))
-        fail("Impossibile scrivere " + in_quotes(path) + ": " + in_quotes(t.folder) + " non è una cartella.");
+        fail(output_folder_not_folder_message(path, t.folder));
     const DWORD file = attributes_of(t.file);
     if (file != INVALID_FILE_ATTRIBUTES && (file & FILE_ATTRIBUTE_DIRECTORY))
-        fail("Il percorso " + in_quotes(path) + " indica una cartella, non un file.");
+        fail(output_path_is_folder_message(path));
     check_replaceable(t);
     return t;
 }
@@ -173,9 +168,9 @@ TempFile::TempFile(const WriteTarget& target) : target_(target) {
         }
         const DWORD code = GetLastError();
         if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS)
-            fail("Impossibile scrivere " + in_quotes(target.path) + ": " + describe_error(code, target.folder) + ".");
+            fail(cannot_write_message(target.path, describe_error(code, target.folder)));
     }
-    fail("Impossibile creare un file temporaneo nella cartella " + in_quotes(target.folder) + ".");
+    fail(no_temporary_file_message(target.folder));
 }
 
 TempFile::~TempFile() {
@@ -190,7 +185,7 @@ void TempFile::finish() const {
     const DWORD code = GetLastError();
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
     if (!flushed)
-        fail("Scrittura di " + in_quotes(target_.path) + " non riuscita: " + describe_error(code, target_.folder) + ".");
+        fail(writing_failed_message(target_.path, describe_error(code, target_.folder)));
 }
 
 void TempFile::commit() {
@@ -198,7 +193,7 @@ void TempFile::commit() {
     if (attributes_of(target_.file) == INVALID_FILE_ATTRIBUTES) {
         if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
             const DWORD code = GetLastError();
-            fail("Impossibile scrivere " + in_quotes(target_.path) + ": " + describe_error(code, target_.folder) + ".");
+            fail(cannot_write_message(target_.path, describe_error(code, target_.folder)));
         }
         path_.clear();
         return;
@@ -214,8 +209,7 @@ void TempFile::commit() {
         // its place: it goes back.
         if (attributes_of(target_.file) == INVALID_FILE_ATTRIBUTES && attributes_of(backup) != INVALID_FILE_ATTRIBUTES)
             MoveFileExW(wide_backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
-        fail("Impossibile sostituire il file " + in_quotes(target_.path) + ": " + describe_replace_error(code, target_) +
-             ".");
+        fail(cannot_replace_message(target_.path, describe_replace_error(code, target_)));
     }
     path_.clear();
     DeleteFileW(wide_backup.c_str());

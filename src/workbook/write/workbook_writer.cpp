@@ -27,6 +27,7 @@
 #include "workbook/write/cell_formats.hpp"
 #include "workbook/write/worksheet_text.hpp"
 #include "workbook/write/worksheet_xml.hpp"
+#include "workbook/write/write_messages.hpp"
 
 namespace brelvo {
 namespace {
@@ -37,18 +38,6 @@ constexpr const char* kSheetName = "Risultato";
 std::string sheet_part(std::size_t index) { return "xl/worksheets/sheet" + std::to_string(index + 1) + ".xml"; }
 
 [[noreturn]] void fail(const std::string& message) { throw WorkbookError(message); }
-
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
-
-// "1.048.576": counts in messages use the Italian thousands separator.
-std::string grouped(std::size_t n) {
-    std::string digits = std::to_string(n), out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += '.';
-        out += digits[i];
-    }
-    return out;
-}
 
 // ---- does the table fit a worksheet? ---------------------------------------
 
@@ -61,11 +50,9 @@ std::string text_overflow(std::string_view text) {
     if (text.size() <= kSurelyShortBytes) return {};
     const WorksheetTextSize size = measure_worksheet_text(text);
     if (size.excel_length > kMaxCellTextLength)
-        return "ha " + grouped(size.excel_length) + " caratteri, ma una cella di Excel ne può contenere al massimo " +
-               grouped(kMaxCellTextLength);
+        return text_too_long_reason(size.excel_length, kMaxCellTextLength);
     if (size.encoded_length > kMaxCellTextLength)
-        return "contiene caratteri di controllo che, codificati come Excel richiede, lo portano oltre il massimo di " +
-               grouped(kMaxCellTextLength) + " caratteri per cella";
+        return escaped_text_too_long_reason(kMaxCellTextLength);
     return {};
 }
 
@@ -73,15 +60,13 @@ std::string text_overflow(std::string_view text) {
 void check_fits_worksheet(const TableView& table) {
     const std::size_t rows = table.row_count(), columns = table.column_count();
     if (rows > kWorksheetMaxDataRows)
-        fail("La tabella da scrivere ha " + grouped(rows) + " righe, ma un foglio Excel ne può contenere al massimo " +
-             grouped(kWorksheetMaxDataRows) + " oltre all'intestazione.");
+        fail(too_many_rows_to_write_message(rows, kWorksheetMaxDataRows));
     if (columns > kWorksheetMaxColumns)
-        fail("La tabella da scrivere ha " + grouped(columns) +
-             " colonne, ma un foglio Excel ne può contenere al massimo " + grouped(kWorksheetMaxColumns) + ".");
+        fail(too_many_columns_to_write_message(columns, kWorksheetMaxColumns));
     for (std::size_t c = 0; c < columns; ++c) {
         const std::string_view label = table.column_label(c);
         const std::string why = text_overflow(label);
-        if (!why.empty()) fail("L'intestazione della colonna " + column_letters(c) + " " + why + ".");
+        if (!why.empty()) fail(header_text_too_long_message(column_letters(c), why));
     }
     for (std::size_t c = 0; c < columns; ++c) {
         for (std::size_t r = 0; r < rows; ++r) {
@@ -89,8 +74,7 @@ void check_fits_worksheet(const TableView& table) {
             const std::string_view text = table.text(r, c);
             const std::string why = text_overflow(text);
             if (!why.empty())
-                fail("Il testo della cella " + column_letters(c) + std::to_string(r + 2) + " (colonna " +
-                     quoted(table.column_label(c)) + ") " + why + ".");
+                fail(cell_text_too_long_message(column_letters(c) + std::to_string(r + 2), table.column_label(c), why));
         }
     }
 }
@@ -103,7 +87,7 @@ struct WorkbookFree {
 using WorkbookPtr = std::unique_ptr<lxw_workbook, WorkbookFree>;
 
 [[noreturn]] void fail_writing(const WriteTarget& target, const std::string& reason) {
-    fail("Scrittura di " + quoted(target.path) + " non riuscita: " + reason + ".");
+    fail(writing_failed_message(target.path, reason));
 }
 
 // The message for a failed libxlsxwriter call. The library reports no errno
@@ -115,11 +99,11 @@ using WorkbookPtr = std::unique_ptr<lxw_workbook, WorkbookFree>;
                     error == LXW_ERROR_READING_TMPFILE || error == LXW_ERROR_ZIP_FILE_OPERATION ||
                     error == LXW_ERROR_ZIP_FILE_ADD || error == LXW_ERROR_ZIP_CLOSE ||
                     error == LXW_ERROR_ZIP_INTERNAL_ERROR || error == LXW_ERROR_ZIP_BAD_ZIP_FILE;
-    if (error == LXW_ERROR_MEMORY_MALLOC_FAILED) fail_writing(target, "memoria insufficiente");
+    if (error == LXW_ERROR_MEMORY_MALLOC_FAILED) fail_writing(target, kOutOfMemoryReason);
     if (io && explains_write_failure(err))
         fail_writing(target, describe_write_errno(err, target.folder));
     if (io && folder_is_full(target)) fail_writing(target, describe_write_errno(ENOSPC, target.folder));
-    fail_writing(target, std::string("errore della libreria di scrittura (") + lxw_strerror(error) + ")");
+    fail_writing(target, writer_library_reason(lxw_strerror(error)));
 }
 
 // The index of `format` in the styles part. Taking it marks the format as
@@ -265,13 +249,13 @@ std::vector<CellStyles> write_package_frame(const std::string& file, const Write
     const int err = zip_error_system_type(error) == ZIP_ET_SYS ? zip_error_code_system(error) : 0;
     std::string reason;
     if (zip_error_code_zip(error) == ZIP_ER_MEMORY || err == ENOMEM)
-        reason = "memoria insufficiente";
+        reason = kOutOfMemoryReason;
     else if (err != 0)
         reason = describe_write_errno(err, target.folder);
     else if (folder_is_full(target))
         reason = describe_write_errno(ENOSPC, target.folder);
     else
-        reason = std::string("errore della libreria di compressione (") + zip_error_strerror(&copy) + ")";
+        reason = compression_library_reason(zip_error_strerror(&copy));
     zip_error_fini(&copy);
     fail_writing(target, reason);
 }
@@ -293,7 +277,7 @@ struct ArchiveDiscard {
 using ArchivePtr = std::unique_ptr<zip_t, ArchiveDiscard>;
 
 [[noreturn]] void fail_incomplete(const WriteTarget& target) {
-    fail_writing(target, "il file prodotto era incompleto, probabilmente per spazio su disco insufficiente");
+    fail_writing(target, kIncompleteOutputReason);
 }
 
 // Opens the package frame just written. libxlsxwriter does not check all of
@@ -322,11 +306,11 @@ void deflate_worksheet(const TableView& table, const CellStyles& styles, bool se
         while (const std::size_t n = xml.read(buffer.data(), buffer.size())) part.append(buffer.data(), n);
         part.finish();
     } catch (const std::bad_alloc&) {
-        fail_writing(target, "memoria insufficiente");
+        fail_writing(target, kOutOfMemoryReason);
     } catch (const Failure&) {
         throw;
     } catch (const std::runtime_error& e) {  // the encoder refusing its settings
-        fail_writing(target, std::string("errore della libreria di compressione (") + e.what() + ")");
+        fail_writing(target, compression_library_reason(e.what()));
     }
 }
 

@@ -1,34 +1,29 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <string_view>
 
 #include "workbook/write/atomic_file.hpp"
+#include "workbook/write/write_messages.hpp"
 
 namespace brelvo {
-namespace {
-
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
-
-}  // namespace
 
 std::string describe_write_errno(int err, const std::string& folder) {
     switch (err) {
-        case ENOENT: return "la cartella " + quoted(folder) + " non esiste";
-        case ENOTDIR: return "il percorso della cartella " + quoted(folder) + " non indica una cartella";
+        case ENOENT: return folder_missing_reason(folder);
+        case ENOTDIR: return folder_path_not_folder_reason(folder);
         case EACCES:
-        case EPERM: return "non si hanno i permessi per scrivere nella cartella " + quoted(folder);
-        case EROFS: return "la cartella " + quoted(folder) + " si trova su un supporto di sola lettura";
+        case EPERM: return folder_not_writable_reason(folder);
+        case EROFS: return folder_read_only_medium_reason(folder);
         case ENOSPC:
 #ifdef EDQUOT  // no disk quotas in the Windows C runtime
         case EDQUOT:
 #endif
-            return "lo spazio su disco è esaurito";
-        case EFBIG: return "il file supera la dimensione massima consentita";
-        case ENAMETOOLONG: return "il percorso è troppo lungo";
-        case ELOOP: return "il percorso passa per troppi collegamenti simbolici (forse un collegamento che rimanda a sé stesso)";
-        case EIO: return "errore di input/output del disco";
-        case ENOMEM: return "memoria insufficiente";
+            return kDiskFullReason;
+        case EFBIG: return kFileTooLargeReason;
+        case ENAMETOOLONG: return kPathTooLongReason;
+        case ELOOP: return kTooManyLinksReason;
+        case EIO: return kDiskIoReason;
+        case ENOMEM: return kOutOfMemoryReason;
         default: return std::strerror(err);
     }
 }

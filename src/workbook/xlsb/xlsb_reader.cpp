@@ -42,13 +42,7 @@ SheetTable read_xlsb_sheet(const ZipPackage& package, const std::string& sheet_n
 }
 
 WorkbookBrowse browse_xlsb(const ZipPackage& package, std::size_t max_cells) {
-    const WorkbookInfo info = read_workbook(package);
-    WorkbookBrowse browse;
-    browse.sheets = worksheet_names(info);
-    if (!browse.sheets.empty()) {
-        browse.first = read_ooxml_sheet(package, info, browse.sheets.front(), max_cells, true, kXlsbParts);
-    }
-    return browse;
+    return browse_ooxml(package, read_workbook(package), max_cells, kXlsbParts);
 }
 
 }  // namespace brelvo

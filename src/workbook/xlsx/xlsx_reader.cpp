@@ -34,13 +34,7 @@ SheetTable read_xlsx_sheet(const ZipPackage& package, const std::string& sheet_n
 }
 
 WorkbookBrowse browse_xlsx(const ZipPackage& package, std::size_t max_cells) {
-    const WorkbookInfo info = read_workbook_info(package);
-    WorkbookBrowse browse;
-    browse.sheets = worksheet_names(info);
-    if (!browse.sheets.empty()) {
-        browse.first = read_ooxml_sheet(package, info, browse.sheets.front(), max_cells, true, kXlsxParts);
-    }
-    return browse;
+    return browse_ooxml(package, read_workbook_info(package), max_cells, kXlsxParts);
 }
 
 }  // namespace brelvo

@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "compare/compare_messages.hpp"
 #include "support/failure_of.hpp"
 #include "support/ui_fixture.hpp"
 #include "workbook/failure.hpp"
 
 namespace brelvo::test {
 namespace {
+
+using testing::failure_of;
 
 std::vector<std::string> keys_of(const KeyColumn& keys) {
     std::vector<std::string> result;
@@ -38,11 +41,11 @@ TEST_F(AppTest, KeysFollowTheOptionsOfTheirOwnFileAsTheFormHoldsThem) {
     EXPECT_EQ(keys_of(app()._transform_series(table, 0, 1)), std::vector<std::string>{"12"});
     app().set_text(field::regex_pattern_1, "");
     EXPECT_EQ(failure_of([&] { app()._transform_series(table, 0, 1); }),
-              "Regex File 1 abilitata ma pattern non valorizzato.");
+              regex_without_pattern_message(1));
 }
 
 TEST_F(AppTest, ValidationReadsTheFormAndTheLoadedTables) {
-    EXPECT_EQ(failure_of([&] { app()._validate(); }), "Carica il File Excel 1.");
+    EXPECT_EQ(failure_of([&] { app()._validate(); }), load_file_message(1));
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "compare/compare_messages.hpp"
+#include "compare/run_messages.hpp"
 #include "support/loaded_app_fixture.hpp"
 #include "workbook/cells/cell_text.hpp"
 
@@ -164,8 +166,7 @@ TEST_F(KeyColumnsTest, PreviewHeadsEachFileWithItsKeyColumns) {
 
 TEST_F(KeyColumnsTest, ChoosingNoneAgainGivesTheKeyOfOneColumn) {
     pick(App::column1_2_combo, "(nessuna)");
-    EXPECT_EQ(run_refusal(),
-              "Errore durante l'elaborazione:\nIl File 1 e il File 2 devono avere lo stesso numero di colonne chiave.");
+    EXPECT_EQ(run_refusal(), run_failure_box(kDifferentKeyCountsMessage));
     pick(App::column2_2_combo, "(nessuna)");
     app().set_text(field::output_mode, "matched_file1");
     const SheetTable out = run_and_read();
@@ -175,19 +176,17 @@ TEST_F(KeyColumnsTest, ChoosingNoneAgainGivesTheKeyOfOneColumn) {
 
 TEST_F(KeyColumnsTest, RefusalsOfTheFurtherKeyColumnsReachTheRunAndThePreview) {
     pick(App::column1_3_combo, "Prezzo");
-    EXPECT_EQ(run_refusal(),
-              "Errore durante l'elaborazione:\nIl File 1 e il File 2 devono avere lo stesso numero di colonne chiave.");
+    EXPECT_EQ(run_refusal(), run_failure_box(kDifferentKeyCountsMessage));
     pick(App::column2_2_combo, "(nessuna)");
     pick(App::column2_3_combo, "Qta");
-    EXPECT_EQ(run_refusal(), "Errore durante l'elaborazione:\nScegli la seconda colonna chiave del File 2 prima della terza.");
+    EXPECT_EQ(run_refusal(), run_failure_box(second_key_column_first_message(2)));
     // A column the sheet does not have (the field holds a name from elsewhere).
     pick(App::column2_2_combo, "Forn.");
     app().set_text(field::column2_name_3, "Colore");
     dialogs().calls.clear();
     app().preview_transformed_values();
     ASSERT_EQ(dialogs().boxes().size(), 1u);
-    EXPECT_EQ(dialogs().boxes()[0].text,
-              "La terza colonna chiave scelta per il File 2 non esiste nel foglio selezionato.");
+    EXPECT_EQ(dialogs().boxes()[0].text, missing_key_column_message(2, 2));
     EXPECT_FALSE(std::filesystem::exists(output_path()));
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "compare/compare_messages.hpp"
 #include "support/loaded_app_fixture.hpp"
 
 namespace brelvo::test {
@@ -114,11 +115,11 @@ TEST_F(PreviewTest, WritesNothingOnDisk) {
 }
 
 TEST_F(PreviewTest, FailuresShowTheMessageAloneThenLogIt) {
-    preview_fails("Carica il File Excel 1.");
+    preview_fails(load_file_message(1));
     load_pair(column_table(texts({"a"})), column_table(texts({"b"})));
 
     app().set_text(field::output_path, "   ");
-    preview_fails("Seleziona il percorso del file Excel di output.");
+    preview_fails(kChooseOutputPathMessage);
     app().set_text(field::output_path, output_path());
 
     app().set_bool(field::regex_enabled_1, true);
@@ -127,12 +128,12 @@ TEST_F(PreviewTest, FailuresShowTheMessageAloneThenLogIt) {
     preview_fails("Regex File 1 non valida: missing closing parenthesis at offset 2");
 
     app().set_text(field::regex_pattern_1, "a");
-    preview_fails("Regex File 2 abilitata ma pattern non valorizzato.");
+    preview_fails(regex_without_pattern_message(2));
 
     app().set_text(field::regex_pattern_2, "b");
     preview_ok();
     app().reset_form();
-    preview_fails("Carica il File Excel 1.");
+    preview_fails(load_file_message(1));
 }
 
 TEST_F(PreviewTest, KeysAndLabelsWithTclCharactersShowAsThemselves) {

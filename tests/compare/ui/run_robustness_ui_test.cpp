@@ -23,6 +23,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 
 #include "support/crafted_xlsx.hpp"
 #include "support/loaded_app_fixture.hpp"
+#include "workbook/write/write_messages.hpp"
 
 namespace brelvo::test {
 namespace {
@@ -101,11 +102,14 @@ TEST_F(RunRobustnessTest, UnwritableOutputPathsFailClearlyAndTouchNothing) {
     struct Case {
         std::string path, message_start;
     } cases[] = {
-        {scratch() / "manca/output.xlsx", "Impossibile scrivere"},
-        {scratch() / "manca/ancora/output.xlsx", "Impossibile scrivere"},
-        {scratch() / "cartella", "Il percorso"},
-        {scratch() / "cartella/", "Il percorso"},
-        {scratch() / "file.txt/output.xlsx", "Impossibile scrivere"},
+        {scratch() / "manca/output.xlsx",
+         cannot_write_message(scratch() / "manca/output.xlsx", folder_missing_reason(scratch() / "manca"))},
+        {scratch() / "manca/ancora/output.xlsx",
+         cannot_write_message(scratch() / "manca/ancora/output.xlsx", folder_missing_reason(scratch() / "manca/ancora"))},
+        {scratch() / "cartella", output_path_is_folder_message(scratch() / "cartella")},
+        {scratch() / "cartella/", output_path_is_folder_message(scratch() / "cartella/")},
+        {scratch() / "file.txt/output.xlsx",
+         output_folder_not_folder_message(scratch() / "file.txt/output.xlsx", scratch() / "file.txt")},
     };
     const std::string listing = scratch().listing();
     for (const Case& c : cases) {
@@ -139,7 +143,9 @@ TEST_F(RunRobustnessTest, ReadOnlyFolderKeepsTheExistingFile) {
         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
     }
     const std::string message = expect_failed_run(target, "Impossibile");
-    EXPECT_NE(message.find(mounted ? "sola lettura" : "permessi"), std::string::npos) << message;
+    EXPECT_NE(message.find(mounted ? folder_read_only_medium_reason(folder.string()) : folder_not_writable_reason(folder.string())),
+              std::string::npos)
+        << message;
     EXPECT_EQ(read_bytes(target), "risultato di ieri");
     EXPECT_EQ(scratch().listing(folder), "output.xlsx;");
     expect_next_run_works();
@@ -162,7 +168,7 @@ TEST_F(RunRobustnessTest, FullDiskDuringTheWriteKeepsTheExistingFile) {
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
         const std::string message = expect_failed_run(target, "Scrittura di");
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
-        EXPECT_NE(message.find("dimensione massima"), std::string::npos) << message;
+        EXPECT_NE(message.find(kFileTooLargeReason), std::string::npos) << message;
         EXPECT_EQ(read_bytes(target), "risultato di ieri");
         expect_next_run_works();
     }

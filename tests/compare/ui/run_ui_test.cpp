@@ -9,47 +9,28 @@
 #include <string>
 #include <vector>
 
+#include "compare/compare_messages.hpp"
+#include "support/comparison_pair.hpp"
 #include "support/loaded_app_fixture.hpp"
 #include "workbook/cells/cell_text.hpp"
 
 namespace brelvo::test {
 namespace {
 
+using testing::file1;
+using testing::file2;
+using testing::kJoinedLabels;
+using testing::kKeys1;
+using testing::kKeys2;
+using testing::kPairs;
+using testing::labels_of;
 using testing::make_table;
+using testing::N;
+using testing::Pair;
 using testing::read_bytes;
 using testing::text;
 using testing::write_bytes;
 
-// Both files key on a column labelled "Codice"; keys repeat on both sides
-// ("a1"), are empty on both sides, and file 1's whole number 7 meets file
-// 2's text "7". With the initial options (trim, ignore case):
-//   keys1: a1 a1 "" b2 7        keys2: a1 c3 "" a1 7 ""
-SheetTable file1() {
-    return make_table({"Codice", "Nome", "Prezzo"}, {
-                                                        {text("A1"), text("alfa"), std::int64_t{10}},
-                                                        {text(" a1 "), text("alfa bis"), 10.5},
-                                                        {Empty{}, text("vuoto"), true},
-                                                        {text("B2"), text("beta"), from_civil(2024, 1, 31)},
-                                                        {std::int64_t{7}, text("sette"), Empty{}},
-                                                    });
-}
-SheetTable file2() {
-    return make_table({"Codice", "Qta"}, {
-                                             {text("a1"), std::int64_t{1}},
-                                             {text("C3"), std::int64_t{3}},
-                                             {Empty{}, 2.5},
-                                             {text("A1 "), std::int64_t{4}},
-                                             {text("7"), false},
-                                             {Empty{}, text("nessuna")},  // a blank row would not be stored
-                                         });
-}
-const std::vector<std::string> kKeys1{"a1", "a1", "", "b2", "7"};
-const std::vector<std::string> kKeys2{"a1", "c3", "", "a1", "7", ""};
-
-constexpr int N = -1;  // no row on that side
-struct Pair {
-    int left, right;
-};
 struct Expectation {
     const char* output;
     const char* condition;
@@ -58,7 +39,6 @@ struct Expectation {
 };
 
 const std::vector<const char*> kAllJoins{"left", "right", "inner", "outer"};
-const std::vector<Pair> kPairs{{0, 0}, {0, 3}, {1, 0}, {1, 3}, {2, 2}, {2, 5}, {4, 4}};
 // Matched shapes ignore the join kind; under equality every join kind keeps the pairs alone.
 const std::vector<Expectation> kExpectations{
     {"matched_file1", "equal", kAllJoins, {{0, N}, {1, N}, {2, N}, {4, N}}},
@@ -82,16 +62,8 @@ const std::vector<Expectation> kExpectations{
 // The joined columns: the key, then "Codice" of both files side by side,
 // file 1's other columns, file 2's other column, the origin. Each entry is
 // the file (1 or 2) and its column, 0 for the key and the origin.
-const std::vector<std::string> kJoinedLabels{"brelvo_processed_key", "Codice_file1", "Codice_file2", "Nome",
-                                             "Prezzo",               "Qta",          "_merge"};
 const std::vector<std::pair<int, std::size_t>> kJoinedSources{{0, 0}, {1, 0}, {2, 0}, {1, 1},
                                                               {1, 2}, {2, 1}, {0, 0}};
-
-std::vector<std::string> labels_of(const TableView& t) {
-    std::vector<std::string> labels;
-    for (std::size_t c = 0; c < t.column_count(); ++c) labels.emplace_back(t.column_label(c));
-    return labels;
-}
 
 // A workbook stores no empty text: the writer leaves such a cell blank.
 CellValue stored(const std::string& key) { return key.empty() ? CellValue{Empty{}} : CellValue{key}; }
@@ -308,26 +280,26 @@ TEST_F(RunTest, ValidationStopsTheRunInItsOrder) {
     // order must be the one that speaks; later checks are broken all along.
     app().reset_form();
     app().set_text(field::output_path, "");
-    expect_run_fails("Carica il File Excel 1.", "ValidationError", "validazione", false);
+    expect_run_fails(load_file_message(1), "ValidationError", "validazione", false);
     load(1, scratch() / "file1.xlsx");
-    expect_run_fails("Carica il File Excel 2.", "ValidationError", "validazione", false);
+    expect_run_fails(load_file_message(2), "ValidationError", "validazione", false);
     load(2, scratch() / "file2.xlsx");
     app().set_text(field::column1_name, "");
     app().set_text(field::column2_name, "");
-    expect_run_fails("Seleziona la colonna di confronto del File 1.", "ValidationError", "validazione", false);
+    expect_run_fails(choose_column_message(1), "ValidationError", "validazione", false);
     app().set_text(field::column1_name, "Nome");
-    expect_run_fails("Seleziona la colonna di confronto del File 2.", "ValidationError", "validazione", false);
+    expect_run_fails(choose_column_message(2), "ValidationError", "validazione", false);
     app().set_text(field::column1_name, "nome");  // exact, case-sensitive
     app().set_text(field::column2_name, "Codice ");
-    expect_run_fails("La colonna scelta per il File 1 non esiste nel foglio selezionato.", "ValidationError",
+    expect_run_fails(missing_column_message(1), "ValidationError",
                      "validazione", false);
     app().set_text(field::column1_name, "Nome");
-    expect_run_fails("La colonna scelta per il File 2 non esiste nel foglio selezionato.", "ValidationError",
+    expect_run_fails(missing_column_message(2), "ValidationError",
                      "validazione", false);
     app().set_text(field::column2_name, "Qta");
-    expect_run_fails("Seleziona il percorso del file Excel di output.", "ValidationError", "validazione", false);
+    expect_run_fails(kChooseOutputPathMessage, "ValidationError", "validazione", false);
     app().set_text(field::output_path, " \t\xC2\xA0");
-    expect_run_fails("Seleziona il percorso del file Excel di output.", "ValidationError", "validazione", false);
+    expect_run_fails(kChooseOutputPathMessage, "ValidationError", "validazione", false);
     EXPECT_EQ(scratch().listing(), "file1.xlsx;file2.xlsx;");
 }
 
@@ -335,7 +307,7 @@ TEST_F(RunTest, ARuleFailureOfFile1StopsBeforeFile2IsLookedAt) {
     app().set_bool(field::regex_enabled_1, true);
     app().set_bool(field::regex_enabled_2, true);
     app().set_text(field::regex_pattern_2, "(");  // would fail too, but is never reached
-    expect_run_fails("Regex File 1 abilitata ma pattern non valorizzato.", "RuleError", "chiavi del File 1");
+    expect_run_fails(regex_without_pattern_message(1), "RuleError", "chiavi del File 1");
     app().set_text(field::regex_pattern_1, ".");
     expect_run_fails("Regex File 2 non valida: missing closing parenthesis at offset 1", "RuleError",
                      "chiavi del File 2");
@@ -348,7 +320,7 @@ TEST_F(RunTest, ARuleFailureOfFile1StopsBeforeFile2IsLookedAt) {
 TEST_F(RunTest, AChangeReportFailureTakesTheRunsFailurePath) {
     app().set_text(field::output_mode, "differences");
     app().set_bool(field::regex_enabled_1, true);
-    expect_run_fails("Regex File 1 abilitata ma pattern non valorizzato.", "RuleError", "chiavi del File 1");
+    expect_run_fails(regex_without_pattern_message(1), "RuleError", "chiavi del File 1");
     app().set_bool(field::regex_enabled_1, false);
     EXPECT_FALSE(std::filesystem::exists(output_path()));
 
@@ -372,15 +344,13 @@ TEST_F(RunTest, AnOutputPathThatIsALoadedWorkbookIsRefusedAndTheWorkbookKept) {
     const std::string source2 = scratch() / "file2.xlsx";
     const std::string bytes1 = read_bytes(source1);
     const std::string bytes2 = read_bytes(source2);
-    const std::string message =
-        ": scegli un altro file, per non sovrascrivere il file di origine.";
     app().set_text(field::output_path, source1);
-    expect_run_fails("Il percorso di output coincide con il File Excel 1" + message, "ValidationError",
+    expect_run_fails(output_is_source_message(1), "ValidationError",
                      "lettura delle scelte");
     // Another spelling of the same file is the same file.
     app().set_text(field::output_path, "  " + (scratch().path() / "." / "sub" / ".." / "file2.xlsx").string());
     std::filesystem::create_directory(scratch().path() / "sub");
-    expect_run_fails("Il percorso di output coincide con il File Excel 2" + message, "ValidationError",
+    expect_run_fails(output_is_source_message(2), "ValidationError",
                      "lettura delle scelte");
     EXPECT_TRUE(read_bytes(source1) == bytes1) << "changed: " << source1;
     EXPECT_TRUE(read_bytes(source2) == bytes2) << "changed: " << source2;

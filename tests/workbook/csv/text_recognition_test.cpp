@@ -21,6 +21,8 @@
 namespace brelvo {
 namespace {
 
+using testing::failure_of;
+
 using namespace testing;
 
 const std::string kNotAWorkbook = "Il file non è una cartella di lavoro Excel (.xlsx, .xlsm, .xlsb, .xls), un foglio di calcolo OpenDocument (.ods) o un file di testo delimitato (.csv, .txt).";

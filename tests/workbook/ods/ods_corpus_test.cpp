@@ -30,6 +30,8 @@
 namespace brelvo {
 namespace {
 
+using testing::failure_of;
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 

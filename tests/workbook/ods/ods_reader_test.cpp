@@ -27,6 +27,8 @@
 namespace brelvo {
 namespace {
 
+using testing::failure_of;
+
 namespace fs = std::filesystem;
 using namespace testing;
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "compare/compare_messages.hpp"
 #include "support/crafted_ods.hpp"
 #include "support/crafted_xlsx.hpp"
 #include "support/ui_fixture.hpp"
@@ -425,7 +426,7 @@ TEST_F(FileSectionTest, AfterAFailedReadRunAndPreviewAskForTheFile) {
                   0u)
             << dialogs().boxes().back().text;
 
-        const std::string wanted = "Carica il File Excel " + std::to_string(c.file_num) + ".";
+        const std::string wanted = load_file_message(c.file_num);
         tk({".main.actions.run", "invoke"});
         ASSERT_EQ(dialogs().boxes().size(), boxes_before + 2);
         EXPECT_EQ(dialogs().boxes().back().text, "Errore durante l'elaborazione:\n" + wanted);
@@ -472,7 +473,7 @@ TEST_F(FileSectionTest, SameWorkbookForBothFilesAndResetDropsBoth) {
     EXPECT_NE(app().table(1), app().table(2));
     EXPECT_EQ(*app().table(1), *app().table(2));
     // The same sheet for both files passes validation once there is an output path.
-    EXPECT_EQ(read_failure([&] { app()._validate(); }), "Seleziona il percorso del file Excel di output.");
+    EXPECT_EQ(read_failure([&] { app()._validate(); }), kChooseOutputPathMessage);
     app().set_text(field::output_path, (dir_ / "uscita.xlsx").string());
     EXPECT_EQ(read_failure([&] { app()._validate(); }), "(no failure)");
 

@@ -10,9 +10,12 @@
 #include "support/failure_of.hpp"
 #include "support/scratch_dir.hpp"
 #include "workbook/failure.hpp"
+#include "workbook/write/write_messages.hpp"
 
 namespace brelvo {
 namespace {
+
+using testing::failure_of;
 
 namespace fs = std::filesystem;
 using testing::in_child;
@@ -30,7 +33,7 @@ void replace_with(const std::string& path, const std::string& content) {
 }
 
 std::string failure_of(const std::string& path) {
-    return brelvo::failure_of([&] { replace_with(path, "new"); });
+    return testing::failure_of([&] { replace_with(path, "new"); });
 }
 
 struct stat status_of(const std::string& path) {
@@ -164,9 +167,9 @@ TEST(AtomicFile, ALinkThatLeadsNowhereWritableIsRefusedWithoutCreatingAnything) 
     struct Case {
         std::string path, message_part;
     } cases[] = {
-        {dir / "a_cartella.xlsx", "indica una cartella"},
-        {dir / "giro_a.xlsx", "troppi collegamenti simbolici"},
-        {dir / "a_manca.xlsx", "non esiste"},
+        {dir / "a_cartella.xlsx", output_path_is_folder_message(dir / "a_cartella.xlsx")},
+        {dir / "giro_a.xlsx", kTooManyLinksReason},
+        {dir / "a_manca.xlsx", folder_missing_reason(dir / "manca")},
     };
     for (const auto& c : cases) {
         const std::string message = failure_of(c.path);

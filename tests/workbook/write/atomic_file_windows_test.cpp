@@ -19,6 +19,7 @@
 #include "workbook/platform/native_path.hpp"
 #include "workbook/write/atomic_file.hpp"
 #include "workbook/write/workbook_writer.hpp"
+#include "workbook/write/write_messages.hpp"
 
 namespace brelvo {
 namespace {
@@ -91,7 +92,7 @@ TEST_F(ReplaceOnWindows, AFileHeldOpenByAnotherProgramIsRefusedAndKept) {
     HeldOpen excel(target_);
     ASSERT_TRUE(excel.ok());
     const std::string message = write_failure();
-    EXPECT_NE(message.find("il file è aperto in un altro programma"), std::string::npos) << message;
+    EXPECT_NE(message.find(kHeldOpenReason), std::string::npos) << message;
     EXPECT_NE(message.find("Listino già pronto ✓.xlsx"), std::string::npos) << message;
     excel.release();
     expect_untouched();
@@ -104,7 +105,7 @@ TEST_F(ReplaceOnWindows, AFileHeldOpenByAnotherProgramIsRefusedAndKept) {
 TEST_F(ReplaceOnWindows, AReadOnlyFileIsRefusedAndKept) {
     ASSERT_TRUE(SetFileAttributesW(native_path(target_).wstring().c_str(), FILE_ATTRIBUTE_READONLY));
     const std::string message = write_failure();
-    EXPECT_NE(message.find("il file è di sola lettura"), std::string::npos) << message;
+    EXPECT_NE(message.find(kReadOnlyFileReason), std::string::npos) << message;
     expect_untouched();
     EXPECT_TRUE(GetFileAttributesW(native_path(target_).wstring().c_str()) & FILE_ATTRIBUTE_READONLY);
 }
@@ -126,7 +127,7 @@ TEST_F(ReplaceOnWindows, AFileOpenedWhileTheNewOneIsWrittenIsKept) {
             message = e.what();
         }
     }
-    EXPECT_NE(message.find("il file è aperto in un altro programma"), std::string::npos) << message;
+    EXPECT_NE(message.find(kHeldOpenReason), std::string::npos) << message;
     expect_untouched();
 }
 

@@ -28,9 +28,12 @@
 #include "workbook/failure.hpp"
 #include "workbook/sheet_table.hpp"
 #include "workbook/workbook_reader.hpp"
+#include "workbook/write/write_messages.hpp"
 
 namespace brelvo {
 namespace {
+
+using testing::failure_of;
 
 using testing::in_child;
 using testing::read_bytes;
@@ -578,7 +581,7 @@ std::string stray_files_note(const std::filesystem::path& folder) {
 }
 
 std::string failure_of(const std::string& path, const TableView& t) {
-    return brelvo::failure_of([&] { write_table(path, t); });
+    return testing::failure_of([&] { write_table(path, t); });
 }
 
 TEST(WriteTable, ReportsAnUnusablePathWithoutCreatingAnything) {
@@ -588,11 +591,11 @@ TEST(WriteTable, ReportsAnUnusablePathWithoutCreatingAnything) {
     struct Case {
         std::string path, message_part;
     } cases[] = {
-        {dir / "manca/out.xlsx", "non esiste"},
-        {dir / "cartella", "indica una cartella"},
-        {dir / "cartella/", "indica una cartella"},
-        {dir / "file.txt/out.xlsx", "non è una cartella"},
-        {"", "vuoto"},
+        {dir / "manca/out.xlsx", folder_missing_reason(dir / "manca")},
+        {dir / "cartella", output_path_is_folder_message(dir / "cartella")},
+        {dir / "cartella/", output_path_is_folder_message(dir / "cartella/")},
+        {dir / "file.txt/out.xlsx", output_folder_not_folder_message(dir / "file.txt/out.xlsx", dir / "file.txt")},
+        {"", empty_output_path_message()},
     };
     for (const auto& c : cases) {
         const std::string message = failure_of(c.path, small_table(3));

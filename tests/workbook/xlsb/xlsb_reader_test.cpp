@@ -23,6 +23,8 @@
 namespace brelvo {
 namespace {
 
+using testing::failure_of;
+
 using namespace testing;
 using biff12::Body;
 using biff12::record;

@@ -20,6 +20,8 @@
 namespace brelvo {
 namespace {
 
+using testing::failure_of;
+
 using Parts = std::map<std::string, std::string>;
 using testing::ScratchDir;
 
@@ -79,7 +81,7 @@ protected:
     }
     SheetTable read(const Parts& parts) { return read_sheet(save(parts), "Foglio1"); }
     std::string failure_of(const std::string& path, const std::string& sheet = "Foglio1") {
-        const std::string message = brelvo::failure_of([&] { read_sheet(path, sheet); });
+        const std::string message = testing::failure_of([&] { read_sheet(path, sheet); });
         return message.empty() ? "(no failure)" : message;
     }
     ScratchDir dir_;
