@@ -40,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_args.hpp"
 #include "bench_timing.hpp"
 #include "compare/comparison.hpp"
 #include "compare/keys.hpp"
@@ -59,24 +60,8 @@ struct Args {
 };
 
 Args parse_args(int argc, char** argv) {
-    Args a;
-    std::vector<std::string> pos;
-    for (int i = 1; i < argc; ++i) {
-        std::string s = argv[i];
-        if (s == "--runs" && i + 1 < argc) {
-            a.runs = std::max(1, std::atoi(argv[++i]));
-        } else {
-            pos.push_back(s);
-        }
-    }
-    if (pos.size() != 3) {
-        std::fprintf(stderr, "usage: %s FILE1 FILE2 OUT.xlsx [--runs N]\n", argv[0]);
-        std::exit(2);
-    }
-    a.file1 = pos[0];
-    a.file2 = pos[1];
-    a.out = pos[2];
-    return a;
+    const brelvo::bench::BenchArgs b = brelvo::bench::parse_bench_args(argc, argv, 3, 3, "FILE1 FILE2 OUT.xlsx [--runs N]");
+    return {b.files[0], b.files[1], b.files[2], b.runs};
 }
 
 using brelvo::bench::cpu_seconds;

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_args.hpp"
 #include "bench_timing.hpp"
 #include "floor.hpp"
 #include "workbook/workbook_reader.hpp"
@@ -55,14 +56,10 @@ double rss_mb() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FILE.csv [--runs N]\n", argv[0]);
-        return 2;
-    }
-    int runs = 5;
-    if (argc == 4 && std::string(argv[2]) == "--runs") runs = std::max(1, std::atoi(argv[3]));
+    const brelvo::bench::BenchArgs args = brelvo::bench::parse_bench_args(argc, argv, 1, 5, "FILE.csv [--runs N]");
+    const int runs = args.runs;
     try {
-        const std::string path = argv[1];
+        const std::string path = args.files[0];
         const double baseline = rss_mb();
         std::vector<double> wall, cpu, floor_wall, floor_cpu;
         for (int i = 0; i < runs; ++i) {

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_args.hpp"
 #include "bench_timing.hpp"
 #include "compare/comparison.hpp"
 #include "compare/keys.hpp"
@@ -67,21 +68,9 @@ struct Job {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> pos;
-    int runs = 3;
-    for (int i = 1; i < argc; ++i) {
-        const std::string s = argv[i];
-        if (s == "--runs" && i + 1 < argc) {
-            runs = std::max(1, std::atoi(argv[++i]));
-        } else {
-            pos.push_back(s);
-        }
-    }
-    if (pos.size() != 3) {
-        std::fprintf(stderr, "usage: %s FILE1 FILE2 OUT.xlsx [--runs N]\n", argv[0]);
-        return 2;
-    }
-    const std::string &file1 = pos[0], &file2 = pos[1], &out = pos[2];
+    const brelvo::bench::BenchArgs args = brelvo::bench::parse_bench_args(argc, argv, 3, 3, "FILE1 FILE2 OUT.xlsx [--runs N]");
+    const int runs = args.runs;
+    const std::string &file1 = args.files[0], &file2 = args.files[1], &out = args.files[2];
     const std::vector<Job> jobs = {{"one", "Codice"},
                                    {"two", brelvo::KeyLabels{"Codice", "Categoria"}},
                                    {"two_same", brelvo::KeyLabels{"Codice", "Codice"}}};

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_args.hpp"
 #include "bench_timing.hpp"
 #include "floor.hpp"
 #include "workbook/workbook_reader.hpp"
@@ -28,13 +29,10 @@ using brelvo::bench::Timed;
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s FILE.ods FILE.xlsx [--runs N]\n", argv[0]);
-        return 2;
-    }
-    const std::string ods = argv[1], xlsx = argv[2];
-    int runs = 5;
-    if (argc == 5 && std::string(argv[3]) == "--runs") runs = std::max(1, std::atoi(argv[4]));
+    const brelvo::bench::BenchArgs args =
+        brelvo::bench::parse_bench_args(argc, argv, 2, 5, "FILE.ods FILE.xlsx [--runs N]");
+    const std::string ods = args.files[0], xlsx = args.files[1];
+    const int runs = args.runs;
     try {
         brelvo::bench::FloorScan scan;
         const auto parts = brelvo::bench::load_deflated(ods, {"content.xml"});

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_args.hpp"
 #include "bench_timing.hpp"
 #include "floor.hpp"
 #include "workbook/failure.hpp"
@@ -29,13 +30,9 @@ using brelvo::bench::seconds_since;
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FILE.xlsx [--runs N]\n", argv[0]);
-        return 2;
-    }
-    const std::string path = argv[1];
-    int runs = 3;
-    if (argc == 4 && std::string(argv[2]) == "--runs") runs = std::max(1, std::atoi(argv[3]));
+    const brelvo::bench::BenchArgs args = brelvo::bench::parse_bench_args(argc, argv, 1, 3, "FILE.xlsx [--runs N]");
+    const std::string path = args.files[0];
+    const int runs = args.runs;
     try {
         const std::vector<std::string> entries = brelvo::bench::parts_a_read_needs(path);
         const auto parts = brelvo::bench::load_deflated(path, entries);

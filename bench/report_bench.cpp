@@ -35,6 +35,7 @@
 #include <variant>
 #include <vector>
 
+#include "bench_args.hpp"
 #include "compare/comparison.hpp"
 #include "compare/difference_report.hpp"
 #include "compare/keys.hpp"
@@ -150,21 +151,11 @@ void peak_of(const char* name, const std::function<void(const SheetTable&, const
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> pos;
-    int runs = 3;
-    for (int i = 1; i < argc; ++i) {
-        const std::string s = argv[i];
-        if (s == "--runs" && i + 1 < argc)
-            runs = std::max(1, std::atoi(argv[++i]));
-        else
-            pos.push_back(s);
-    }
-    if (pos.size() != 3) {
-        std::fprintf(stderr, "usage: %s FILE1 FILE2 OUT_DIR [--runs N]\n", argv[0]);
-        return 2;
-    }
-    const std::string f1 = pos[0], f2 = pos[1];
-    const std::string join_out = pos[2] + "/report_bench_join.xlsx", report_out = pos[2] + "/report_bench_report.xlsx";
+    const brelvo::bench::BenchArgs args = brelvo::bench::parse_bench_args(argc, argv, 3, 3, "FILE1 FILE2 OUT_DIR [--runs N]");
+    const int runs = args.runs;
+    const std::string f1 = args.files[0], f2 = args.files[1];
+    const std::string join_out = args.files[2] + "/report_bench_join.xlsx",
+                      report_out = args.files[2] + "/report_bench_report.xlsx";
     try {
         peak_of(
             "join_peak", [&](const SheetTable& t1, const SheetTable& t2) { write_table(join_out, *join_of(t1, t2)); },

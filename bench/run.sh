@@ -3,11 +3,15 @@
 # benchmark and the peer scripts on the same files, and prints a table of
 # medians, peak memory and ratios.
 #
-#   bench/run.sh [--runs N] [--peer-runs N] [--no-peers] [--no-csv | --csv-only] [ROWS...]
+#   bench/run.sh [--runs N] [--peer-runs N] [--no-peers] [--no-csv | --csv-only]
+#                [--calamine PATH | --calamine-only PATH] [ROWS...]
 #
 # ROWS defaults to "100000 1000000". Pairs are generated once into
 # build/bench-data/ (reused when present); raw outputs go there as well.
 # --no-csv leaves out the .csv phase and the CSV job; --csv-only runs them alone.
+# --calamine PATH (or BRELVO_CALAMINE=PATH) adds the calamine phase, PATH being
+# a build of calamine_read, a peer built apart from this project (see the
+# README); --calamine-only PATH runs that phase alone.
 # Installs the peers' packages (Debian python3-pandas, python3-xlsxwriter, python3-odf,
 # time; npm "xlsx" and "@duckdb/node-api" pinned by bench/peers/package-lock.json)
 # when missing.
@@ -20,6 +24,8 @@ peer_runs=1
 peers=1
 csv_phase=1
 csv_only=0
+calamine="${BRELVO_CALAMINE:-}"
+calamine_only=0
 sizes=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -28,11 +34,17 @@ while [ $# -gt 0 ]; do
     --no-peers) peers=0; shift ;;
     --no-csv) csv_phase=0; shift ;;
     --csv-only) csv_only=1; shift ;;
-    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
+    --calamine) calamine="$2"; shift 2 ;;
+    --calamine-only) calamine="$2"; calamine_only=1; shift 2 ;;
+    -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
     *) sizes+=("$1"); shift ;;
   esac
 done
 [ ${#sizes[@]} -gt 0 ] || sizes=(100000 1000000)
+if [ -n "$calamine" ] && [ ! -x "$calamine" ]; then
+  echo "calamine_read not found or not executable: $calamine" >&2; exit 2
+fi
+[ "$calamine_only" = 0 ] || peers=0  # the phase's one peer is the one named
 
 data="$root/build/bench-data"
 mkdir -p "$data"
@@ -82,6 +94,95 @@ run_peer() {  # name rows command...
     rm -f "$data/out_${name}_${n}.xlsx"
   done
 }
+
+# The median of a[1..n], for the awk programs that summarise alternated rounds.
+awk_median='function med(a, n,   i, j, t) { for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+                                         return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }'
+
+# The generator's pair of n rows, with its count of matches, made once.
+ensure_pair() {  # rows
+  local n="$1" f1="$data/pair_${1}_1.xlsx" f2="$data/pair_${1}_2.xlsx"
+  if [ ! -f "$f1" ] || [ ! -f "$f2" ] || [ ! -f "$data/pair_${n}.matches" ]; then
+    echo "generating the $n-row pair..."
+    ./build/bench/brelvo_bench_gen "$n" "$f1.tmp.xlsx" "$f2.tmp.xlsx" > "$data/pair_${n}.matches.tmp"
+    mv "$f1.tmp.xlsx" "$f1"; mv "$f2.tmp.xlsx" "$f2"; mv "$data/pair_${n}.matches.tmp" "$data/pair_${n}.matches"
+  fi
+}
+# The .xls table (65,535 rows under the header, saved as Excel 97 by
+# LibreOffice) and the .xlsx it was saved from, made once.
+ensure_xls_table() {
+  local xt="$data/xls_table.xlsx" xb="$data/xls_table.xls"
+  if [ ! -f "$xb" ]; then
+    ./build/bench/brelvo_bench_gen 65535 "$xt" "$data/xls_other.xlsx" > /dev/null
+    soffice --headless --convert-to 'xls:MS Excel 97' --outdir "$data" "$xt" > /dev/null
+  fi
+}
+# The 100,000-row .ods table (saved by LibreOffice) and its .xlsx, made once.
+ensure_ods_table() {
+  local ot="$data/ods_table.xlsx" ob="$data/ods_table.ods"
+  if [ ! -f "$ob" ]; then
+    ./build/bench/brelvo_bench_gen 100000 "$ot" "$data/ods_other.xlsx" > /dev/null
+    soffice --headless --convert-to ods --outdir "$data" "$ot" > /dev/null
+  fi
+}
+
+# The calamine phase, when --calamine or BRELVO_CALAMINE names a build of
+# calamine_read (calamine, the Rust reader, as a peer built apart from this
+# project): one read of the first sheet of each workbook in a fresh process,
+# by the program (brelvo_read_once: list the sheets, read the first) and by
+# calamine (open the workbook, which reads its sheet list; read the first
+# sheet's range; look at every cell), whole processes under /usr/bin/time,
+# alternated round by round on the same files: file 1 of the largest pair
+# (.xlsx), the 65,535-row .xls and its .xlsx twin, the 100,000-row .ods and
+# the 100,000-row .xlsb, each where it has been made. calamine reads no
+# delimited text. Medians of the rounds; the row counts of both are checked
+# against each other (calamine's range counts the header row).
+calamine_phase() {
+  local out="$data/calamine_phase.txt" files=() f i who
+  f="$data/pair_${sizes[-1]}_1.xlsx"; [ -f "$f" ] && files+=("$f")
+  for f in "$data/xls_table.xls" "$data/xls_table.xlsx" "$data/ods_table.ods" "$data/xlsb_table_100000.xlsb"; do
+    [ -f "$f" ] && files+=("$f")
+  done
+  : > "$out"
+  echo "calamine phase ($runs rounds, program and calamine alternated; $calamine)..."
+  for ((i = 0; i < runs; i++)); do
+    for f in "${files[@]}"; do
+      for who in brelvo calamine; do
+        local cmd=(./build/bench/brelvo_read_once "$f")
+        [ "$who" = brelvo ] || cmd=("$calamine" "$f")
+        /usr/bin/time -f "$who ${f##*/} time %e %U %S %M" -a -o "$out" "${cmd[@]}" \
+          | awk -v w="$who" -v f="${f##*/}" '/^rows / {print w, f, "rows", $2}' >> "$out"
+      done
+    done
+  done
+  awk "$awk_median"'
+       $3 == "time" { k = $1 SUBSEP $2; n[k]++; w[k, n[k]] = $4; c[k, n[k]] = $5 + $6; if ($7 > m[k]) m[k] = $7; if (!($2 in seen)) { seen[$2] = 1; files[++nf] = $2 } }
+       $3 == "rows" { rows[$1, $2] = $4 }
+       END { printf "%-24s | %-26s | %-26s | %-20s |\n", "first sheet read", "program", "calamine", "calamine / program";
+             printf "%-24s | %8s %8s %8s | %8s %8s %8s | %6s %6s %6s | rows\n", "", "wall", "CPU", "peak", "wall", "CPU", "peak", "wall", "CPU", "peak";
+             for (j = 1; j <= nf; j++) {
+               f = files[j]
+               for (who = 1; who <= 2; who++) {
+                 k = (who == 1 ? "brelvo" : "calamine") SUBSEP f
+                 for (i = 1; i <= n[k]; i++) { ww[i] = w[k, i]; cc[i] = c[k, i] }
+                 mw[who] = med(ww, n[k]); mc[who] = med(cc, n[k]); mm[who] = m[k] / 1024 }
+               agree = (rows["calamine", f] == rows["brelvo", f] + 1) ? "agree" : "DIFFER"
+               printf "%-24s | %6.2f s %6.2f s %5.0f MB | %6.2f s %6.2f s %5.0f MB | %5.1fx %5.1fx %5.1fx | %s (%s; calamine %s with the header)\n",
+                      f, mw[1], mc[1], mm[1], mw[2], mc[2], mm[2], mw[2] / mw[1], mc[2] / mc[1], mm[2] / mm[1], agree, rows["brelvo", f], rows["calamine", f] } }' \
+    "$out" | tee "$data/calamine_table.txt"
+}
+
+if [ "$calamine_only" = 1 ]; then
+  ensure_pair "${sizes[-1]}"
+  if command -v soffice >/dev/null; then ensure_xls_table; ensure_ods_table; fi
+  if [ ! -f "$data/xlsb_table_100000.xlsb" ]; then  # written by the .xlsb bench from the 100,000-row pair
+    ensure_pair 100000
+    ./build/bench/brelvo_xlsb_bench "$data/pair_100000_1.xlsx" "$data/xlsb_table_100000.xlsb" --runs 1 > /dev/null
+  fi
+  calamine_phase
+  echo "load average at end: $(load)" | tee -a "$data/machine.txt"
+  exit 0
+fi
 
 # The .csv phase: a 1,000,000-row × 8 delimited text (';', UTF-8, quoted
 # descriptions) written by the generator, read by the program (as the window
@@ -133,8 +234,7 @@ csv_job_phase() {
     fi
   done
   rm -f "$data/csv_job_out.xlsx" "$data/csv_job_out.csv"
-  awk 'function med(a, n,   i, j, t) { for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
-                                     return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
+  awk "$awk_median"'
        $2 == "wall" { n[$1]++; w[$1, n[$1]] = $3; c[$1, n[$1]] = $5 + $6; if ($8 > m[$1]) m[$1] = $8 }
        $2 == "rows" { rows[$1] = $3 } $2 == "bytes" { bytes = $3 }
        END { for (who in n) { for (i = 1; i <= n[who]; i++) { ww[i] = w[who, i]; cc[i] = c[who, i] }
@@ -153,11 +253,7 @@ fi
 
 for n in "${sizes[@]}"; do
   f1="$data/pair_${n}_1.xlsx" f2="$data/pair_${n}_2.xlsx"
-  if [ ! -f "$f1" ] || [ ! -f "$f2" ] || [ ! -f "$data/pair_${n}.matches" ]; then
-    echo "generating the $n-row pair..."
-    ./build/bench/brelvo_bench_gen "$n" "$f1.tmp.xlsx" "$f2.tmp.xlsx" > "$data/pair_${n}.matches.tmp"
-    mv "$f1.tmp.xlsx" "$f1"; mv "$f2.tmp.xlsx" "$f2"; mv "$data/pair_${n}.matches.tmp" "$data/pair_${n}.matches"
-  fi
+  ensure_pair "$n"
   echo "brelvo on $n rows ($runs runs)..."
   ./build/bench/brelvo_bench "$f1" "$f2" "$data/out_brelvo_${n}.xlsx" --runs "$runs" | tee "$data/brelvo_${n}.txt"
   if [ "$peers" = 1 ]; then
@@ -185,10 +281,7 @@ awk '/^ratio/ {printf "key of %s: whole %.2f x (CPU %.2f x), run %.2f x (CPU %.2
 # .xls CPU / .xlsx CPU <= 0.6.
 if command -v soffice >/dev/null; then
   xt="$data/xls_table.xlsx" xb="$data/xls_table.xls"
-  if [ ! -f "$xb" ]; then
-    ./build/bench/brelvo_bench_gen 65535 "$xt" "$data/xls_other.xlsx" > /dev/null
-    soffice --headless --convert-to 'xls:MS Excel 97' --outdir "$data" "$xt" > /dev/null
-  fi
+  ensure_xls_table
   echo ".xls phase ($runs runs; xlrd $peer_runs)..."
   ./build/bench/brelvo_xls_bench "$xb" "$xt" --runs "$runs" | tee "$data/xls_phase.txt"
   # Cold: one browse (list, then read the first sheet) in a fresh process,
@@ -201,8 +294,7 @@ if command -v soffice >/dev/null; then
   if [ "$peers" = 1 ]; then
     for ((i = 0; i < peer_runs; i++)); do /usr/bin/python3 bench/peers/xlrd_read.py "$xb" | tee -a "$data/xls_phase.txt"; done
   fi
-  awk 'function med(a, n,   i, j, t) { for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
-                                     return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
+  awk "$awk_median"'
        /^cold_/ { k = $1; n[k]++; w[k, n[k]] = $2; c[k, n[k]] = $3 + $4; if ($5 > m[k]) m[k] = $5; pf[k] = $6 }
        /^xls_floor/ {xf = $3} /^xlsx_floor/ {tf = $3}
        /^xls_read/ {x = $3} /^xlsx_read/ {t = $3} /^xlrd_cpu/ {p = (p == "" || $2 < p) ? $2 : p}
@@ -224,10 +316,7 @@ fi
 # former figure's CPU, and odfpy CPU / .ods read CPU >= 100.
 if command -v soffice >/dev/null; then
   ot="$data/ods_table.xlsx" ob="$data/ods_table.ods"
-  if [ ! -f "$ob" ]; then
-    ./build/bench/brelvo_bench_gen 100000 "$ot" "$data/ods_other.xlsx" > /dev/null
-    soffice --headless --convert-to ods --outdir "$data" "$ot" > /dev/null
-  fi
+  ensure_ods_table
   echo ".ods phase ($runs runs; odfpy $peer_runs)..."
   ./build/bench/brelvo_ods_bench "$ob" "$ot" --runs "$runs" | tee "$data/ods_phase.txt"
   if [ "$peers" = 1 ]; then
@@ -261,6 +350,7 @@ else
   echo "note: no 100000-row pair in this run; no .xlsb phase"
 fi
 
+[ -z "$calamine" ] || calamine_phase
 if [ "$csv_phase" = 1 ]; then
   csv_phase
   csv_job_phase

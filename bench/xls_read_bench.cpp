@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_args.hpp"
 #include "bench_timing.hpp"
 #include "floor.hpp"
 #include "workbook/workbook_reader.hpp"
@@ -30,18 +31,16 @@ using brelvo::bench::TimedRead;
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s FILE.xls FILE.xlsx [--runs N]\n", argv[0]);
-        return 2;
-    }
-    int runs = 5;
-    if (argc == 5 && std::string(argv[3]) == "--runs") runs = std::max(1, std::atoi(argv[4]));
+    const brelvo::bench::BenchArgs args =
+        brelvo::bench::parse_bench_args(argc, argv, 2, 5, "FILE.xls FILE.xlsx [--runs N]");
+    const std::string &xls_path = args.files[0], &xlsx_path = args.files[1];
+    const int runs = args.runs;
     try {
-        const auto parts = brelvo::bench::load_deflated(argv[2], brelvo::bench::parts_a_read_needs(argv[2]));
-        const Timed xls_floor = timed(runs, [&] { brelvo::bench::read_and_scan(argv[1], 0x00); });
+        const auto parts = brelvo::bench::load_deflated(xlsx_path, brelvo::bench::parts_a_read_needs(xlsx_path));
+        const Timed xls_floor = timed(runs, [&] { brelvo::bench::read_and_scan(xls_path, 0x00); });
         const Timed xlsx_floor = timed(runs, [&] { brelvo::bench::isal_inflate_check(parts, true); });
-        const TimedRead xls = read_first_sheet(argv[1], runs);
-        const TimedRead xlsx = read_first_sheet(argv[2], runs);
+        const TimedRead xls = read_first_sheet(xls_path, runs);
+        const TimedRead xlsx = read_first_sheet(xlsx_path, runs);
         std::size_t differing = 0;
         const auto& a = xls.table;
         const auto& b = xlsx.table;

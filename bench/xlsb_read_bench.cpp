@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_args.hpp"
 #include "bench_timing.hpp"
 #include "floor.hpp"
 #include "support/crafted_xlsb.hpp"
@@ -59,14 +60,11 @@ void write_xlsb(const brelvo::SheetTable& table, const std::string& name, const 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s FILE.xlsx FILE.xlsb [--runs N]\n", argv[0]);
-        return 2;
-    }
-    int runs = 5;
-    if (argc == 5 && std::string(argv[3]) == "--runs") runs = std::max(1, std::atoi(argv[4]));
+    const brelvo::bench::BenchArgs args =
+        brelvo::bench::parse_bench_args(argc, argv, 2, 5, "FILE.xlsx FILE.xlsb [--runs N]");
+    const int runs = args.runs;
     try {
-        const std::string xlsx_path = argv[1], xlsb_path = argv[2];
+        const std::string xlsx_path = args.files[0], xlsb_path = args.files[1];
         if (!std::filesystem::exists(xlsb_path)) {
             const std::string name = brelvo::list_sheets(xlsx_path).at(0);
             write_xlsb(brelvo::read_sheet(xlsx_path, name), name, xlsb_path);

@@ -17,9 +17,7 @@ import time
 
 import pandas as pd
 
-
-def keys(frame):
-    return frame.iloc[:, 0].fillna("").astype(str).str.strip().str.lower()
+from pandas_reading import keys, print_times, read_pair
 
 
 def repeated(k, file_num):
@@ -33,10 +31,7 @@ def repeated(k, file_num):
 
 def main():
     file1, file2, out = sys.argv[1:4]
-    t0 = time.perf_counter()
-    df1 = pd.read_excel(file1, sheet_name=0, engine="openpyxl")
-    t1 = time.perf_counter()
-    df2 = pd.read_excel(file2, sheet_name=0, engine="openpyxl")
+    df1, df2, read1, read2 = read_pair(file1, file2)
     t2 = time.perf_counter()
     k1, k2 = keys(df1), keys(df2)
     key1, key2 = df1.columns[0], df2.columns[0]
@@ -79,8 +74,7 @@ def main():
         pd.concat([rep1, rep2]).to_excel(w, sheet_name="Chiavi ripetute", index=False)
     t4 = time.perf_counter()
     print(f"rows {len(modified)}")
-    print(f"pandas {pd.__version__} read1 {t1 - t0:.2f} read2 {t2 - t1:.2f} "
-          f"compare {t3 - t2:.2f} write(xlsxwriter) {t4 - t3:.2f}", file=sys.stderr)
+    print_times(read1, read2, t3 - t2, "xlsxwriter", t4 - t3)
 
 
 if __name__ == "__main__":

@@ -133,17 +133,8 @@ SheetTable read_sheet(const std::string& path, const std::string& sheet_name) {
 std::optional<WorkbookBrowse> browse_workbook(const std::string& path) {
     try {
         switch (detect_format(path)) {
-            case Format::CompoundFile: {
-                const CompoundFile file = load_unless_encrypted(path);
-                WorkbookBrowse browse{list_xls_sheets(file), std::nullopt};
-                if (!browse.sheets.empty()) browse.first = read_xls_sheet(file, browse.sheets.front());
-                return browse;
-            }
-            case Format::BiffStream: {
-                WorkbookBrowse browse{list_biff_file_sheets(path), std::nullopt};
-                if (!browse.sheets.empty()) browse.first = read_biff_file_sheet(path, browse.sheets.front());
-                return browse;
-            }
+            case Format::CompoundFile: return browse_xls(load_unless_encrypted(path));
+            case Format::BiffStream: return browse_biff_file(path);
             case Format::DelimitedText: {
                 WorkbookBrowse browse{list_delimited_text_sheets(path), std::nullopt};
                 browse.first = read_delimited_text_sheet(path, browse.sheets.front());

@@ -24,6 +24,18 @@ using testing::failure_of;
 namespace fs = std::filesystem;
 using namespace testing;
 
+// The format code every cell is shown with, which equal tables may differ in.
+std::vector<std::string> format_codes(const SheetTable& t) {
+    std::vector<std::string> codes;
+    for (std::size_t c = 0; c < t.column_count(); ++c) {
+        for (std::size_t r = 0; r < t.row_count(); ++r) {
+            const FormatId id = t.number_format(r, c);
+            codes.push_back(id == kNoFormat ? std::string() : t.number_formats().get(id).code);
+        }
+    }
+    return codes;
+}
+
 // What a browse of `path` must show, worked out from listing and reading apart.
 void expect_browse_agrees(const std::string& path, int& browsed) {
     SCOPED_TRACE(path);
@@ -48,6 +60,7 @@ void expect_browse_agrees(const std::string& path, int& browsed) {
     EXPECT_EQ(browse->sheets, sheets);
     ASSERT_TRUE(browse->first.has_value());
     EXPECT_TRUE(*browse->first == first);
+    EXPECT_EQ(format_codes(*browse->first), format_codes(first));
     ++browsed;
 }
 

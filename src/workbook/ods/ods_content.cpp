@@ -567,6 +567,7 @@ std::vector<std::string> read_ods_sheet_names_and_first(ByteSource& source, cons
     XmlTokenizer xml(source, part);
     std::vector<std::string> names;
     SpreadsheetSettings settings;
+    settings.styles = options.styles;
     for_each_table(xml, settings, [&](std::string& name) {
         if (names.empty()) {
             first.emplace(name, max_cells);

@@ -64,10 +64,12 @@ WorkbookBrowse browse_ods(const ZipPackage& package, std::size_t max_cells) {
     check_readable(package);
     WorkbookBrowse browse;
     std::optional<TableFiller> first;
+    OdsNumberStyles styles = read_shared_styles(package);
     // As in read_ods_sheet, the whole part is read, and its checksum
     // checked, before the table is trusted.
     read_part(package, kContent, [&](PartStream& stream) {
-        browse.sheets = read_ods_sheet_names_and_first(stream, kContent, OdsReadOptions{}, max_cells, first);
+        browse.sheets = read_ods_sheet_names_and_first(stream, kContent, OdsReadOptions{true, nullptr, &styles},
+                                                       max_cells, first);
     });
     if (first) browse.first = first->finish();
     return browse;

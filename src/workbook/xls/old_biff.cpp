@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "workbook/cells/binary_cell_values.hpp"
@@ -316,6 +317,22 @@ private:
     std::uint16_t ixfe_ = 0;
 };
 
+// The worksheets' names; a file with none (a chart or a macro sheet alone)
+// is refused naming its version.
+std::vector<std::string> sheet_names(const OldLayout& layout) {
+    if (layout.sheets.empty()) throw WorkbookError(old_xls_version_message(4, "4.0"));
+    std::vector<std::string> names;
+    names.reserve(layout.sheets.size());
+    for (const auto& s : layout.sheets) names.push_back(s.name);
+    return names;
+}
+
+SheetTable read_old_sheet(const ChainedStream& stream, const OldLayout& layout, const OldSheet& sheet) {
+    TableFiller filler(sheet.name, kMaxTableCells);
+    OldSheetCells(layout.version, layout.styles, filler).read(stream, sheet.offset);
+    return filler.finish();
+}
+
 }  // namespace
 
 bool is_old_biff(const ChainedStream& stream) {
@@ -326,11 +343,7 @@ bool is_old_biff(const ChainedStream& stream) {
 }
 
 std::vector<std::string> list_old_biff_sheets(const ChainedStream& stream, const std::string& file_name) {
-    OldLayout layout = layout_of(stream, file_name);
-    if (layout.sheets.empty()) throw WorkbookError(old_xls_version_message(4, "4.0"));
-    std::vector<std::string> names;
-    for (auto& s : layout.sheets) names.push_back(std::move(s.name));
-    return names;
+    return sheet_names(layout_of(stream, file_name));
 }
 
 SheetTable read_old_biff_sheet(const ChainedStream& stream, const std::string& sheet_name,
@@ -343,9 +356,14 @@ SheetTable read_old_biff_sheet(const ChainedStream& stream, const std::string& s
             break;
         }
     if (!sheet) throw WorkbookError(sheet_not_found_message(sheet_name));
-    TableFiller filler(sheet_name, kMaxTableCells);
-    OldSheetCells(layout.version, layout.styles, filler).read(stream, sheet->offset);
-    return filler.finish();
+    return read_old_sheet(stream, layout, *sheet);
+}
+
+WorkbookBrowse browse_old_biff(const ChainedStream& stream, const std::string& file_name) {
+    const OldLayout layout = layout_of(stream, file_name);
+    WorkbookBrowse browse{sheet_names(layout), std::nullopt};
+    browse.first = read_old_sheet(stream, layout, layout.sheets.front());
+    return browse;
 }
 
 }  // namespace brelvo::biff

@@ -13,6 +13,7 @@
 
 #include "workbook/compound/chained_stream.hpp"
 #include "workbook/sheet_table.hpp"
+#include "workbook/workbook_browse.hpp"
 
 namespace brelvo::biff {
 
@@ -30,5 +31,9 @@ std::vector<std::string> list_old_biff_sheets(const ChainedStream& stream, const
 /// rule and cell types as the other readers.
 SheetTable read_old_biff_sheet(const ChainedStream& stream, const std::string& sheet_name,
                                const std::string& file_name);
+
+/// Both: the worksheets, and the first one read, from one walk of the file's
+/// records for its layout.
+WorkbookBrowse browse_old_biff(const ChainedStream& stream, const std::string& file_name);
 
 }  // namespace brelvo::biff

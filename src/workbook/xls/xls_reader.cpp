@@ -1,6 +1,7 @@
 #include "workbook/xls/xls_reader.hpp"
 
 #include <fstream>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -30,15 +31,29 @@ SheetTable read_xls_sheet(const std::string& path, const std::string& sheet_name
 
 namespace {
 
-// The names of the worksheets of a BIFF5/8 workbook stream; a worksheet
-// stored alone is named `alone_name`.
-std::vector<std::string> list_stream_sheets(const ChainedStream& stream, const std::string& alone_name) {
-    biff::Globals globals = biff::read_globals(stream, false);
+// The names the worksheets of `globals` go by: a worksheet stored alone
+// is named `alone_name`.
+std::vector<std::string> sheet_names(const biff::Globals& globals, const std::string& alone_name) {
     if (globals.worksheet_alone) return {alone_name};
     std::vector<std::string> names;
     names.reserve(globals.worksheets.size());
-    for (auto& sheet : globals.worksheets) names.push_back(std::move(sheet.name));
+    for (auto& sheet : globals.worksheets) names.push_back(sheet.name);
     return names;
+}
+
+// The names of the worksheets of a BIFF5/8 workbook stream; a worksheet
+// stored alone is named `alone_name`.
+std::vector<std::string> list_stream_sheets(const ChainedStream& stream, const std::string& alone_name) {
+    const biff::Globals globals = biff::read_globals(stream, false);
+    return sheet_names(globals, alone_name);
+}
+
+SheetTable read_entry(const ChainedStream& stream, const biff::Globals& globals, const biff::SheetEntry& sheet,
+                      const std::string& sheet_name) {
+    TableFiller filler(sheet_name, kMaxTableCells);
+    filler.formats() = globals.formats;
+    biff::read_sheet_cells(stream, globals, sheet, filler);
+    return filler.finish();
 }
 
 SheetTable read_stream_sheet(const ChainedStream& stream, const std::string& sheet_name,
@@ -52,10 +67,17 @@ SheetTable read_stream_sheet(const ChainedStream& stream, const std::string& she
         }
     }
     if (!sheet) throw WorkbookError(sheet_not_found_message(sheet_name));
-    TableFiller filler(sheet_name, kMaxTableCells);
-    filler.formats() = globals.formats;
-    biff::read_sheet_cells(stream, globals, *sheet, filler);
-    return filler.finish();
+    return read_entry(stream, globals, *sheet, sheet_name);
+}
+
+// The listing and the first sheet of a BIFF5/8 stream from one reading of
+// its globals (with the shared strings, which the first sheet needs).
+WorkbookBrowse browse_stream(const ChainedStream& stream, const std::string& alone_name) {
+    const biff::Globals globals = biff::read_globals(stream, true);
+    WorkbookBrowse browse{sheet_names(globals, alone_name), std::nullopt};
+    if (!browse.sheets.empty())
+        browse.first = read_entry(stream, globals, globals.worksheets.front(), browse.sheets.front());
+    return browse;
 }
 
 ChainedStream read_whole_file(const std::string& path) {
@@ -79,6 +101,8 @@ SheetTable read_xls_sheet(const CompoundFile& file, const std::string& sheet_nam
     return read_stream_sheet(read_biff_stream(file), sheet_name, kUnnamedWorksheet);
 }
 
+WorkbookBrowse browse_xls(const CompoundFile& file) { return browse_stream(read_biff_stream(file), kUnnamedWorksheet); }
+
 std::vector<std::string> list_biff_file_sheets(const std::string& path) {
     const ChainedStream stream = read_whole_file(path);
     if (biff::is_old_biff(stream)) return biff::list_old_biff_sheets(stream, file_sheet_name(path));
@@ -89,6 +113,12 @@ SheetTable read_biff_file_sheet(const std::string& path, const std::string& shee
     const ChainedStream stream = read_whole_file(path);
     if (biff::is_old_biff(stream)) return biff::read_old_biff_sheet(stream, sheet_name, file_sheet_name(path));
     return read_stream_sheet(stream, sheet_name, file_sheet_name(path));
+}
+
+WorkbookBrowse browse_biff_file(const std::string& path) {
+    const ChainedStream stream = read_whole_file(path);
+    if (biff::is_old_biff(stream)) return biff::browse_old_biff(stream, file_sheet_name(path));
+    return browse_stream(stream, file_sheet_name(path));
 }
 
 }  // namespace brelvo

@@ -11,6 +11,7 @@
 
 #include "workbook/compound/compound_file.hpp"
 #include "workbook/sheet_table.hpp"
+#include "workbook/workbook_browse.hpp"
 
 namespace brelvo {
 
@@ -29,6 +30,10 @@ SheetTable read_xls_sheet(const std::string& path, const std::string& sheet_name
 std::vector<std::string> list_xls_sheets(const CompoundFile& file);
 SheetTable read_xls_sheet(const CompoundFile& file, const std::string& sheet_name);
 
+/// Lists the sheets of the loaded compound file and reads the first, as the
+/// two above do, through one reading of its workbook stream and globals.
+WorkbookBrowse browse_xls(const CompoundFile& file);
+
 /// The name a worksheet stored alone in a compound file goes by, as it has
 /// no name of its own there.
 inline constexpr const char* kUnnamedWorksheet = "Foglio1";
@@ -39,5 +44,7 @@ inline constexpr const char* kUnnamedWorksheet = "Foglio1";
 /// named after the file (file_sheet_name.hpp).
 std::vector<std::string> list_biff_file_sheets(const std::string& path);
 SheetTable read_biff_file_sheet(const std::string& path, const std::string& sheet_name);
+/// Both, through one reading of the file and of its globals.
+WorkbookBrowse browse_biff_file(const std::string& path);
 
 }  // namespace brelvo
