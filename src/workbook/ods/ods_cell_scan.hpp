@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "workbook/xml/xml_scan.hpp"
@@ -287,6 +288,58 @@ inline bool plain_paragraph(const char* p, const char* end, std::string_view& ra
     raw = std::string_view(text, static_cast<std::size_t>(close - text));
     after = close + (sizeof kClose - 1);
     return true;
+}
+
+/// The same content when the paragraph also holds spaces spelt as
+/// elements, `<text:s/>` or `<text:s text:c="N"/>`, as LibreOffice spells
+/// a cell's leading, trailing and repeated spaces. Appends the text to
+/// `out`: character data through `append(raw, out)` (which decodes it),
+/// each text:s as its spaces, counted in `spaces`, which may not pass
+/// `max_spaces`. NeedMore when the bytes end first; Other for anything
+/// else, and for more spaces (the general path then says whether they are
+/// too many).
+template <class Append>
+Scan paragraph_with_spaces(const char* p, const char* end, std::string& out, std::size_t& spaces,
+                           std::size_t max_spaces, Append&& append, const char*& after) {
+    static constexpr char kOpen[] = "<text:p>";
+    static constexpr char kClose[] = "</text:p></table:table-cell>";
+    static constexpr char kSpace[] = "<text:s/>";
+    static constexpr char kSpaces[] = "<text:s text:c=\"";
+    // Whichever of them comes next is whole within the bytes, or more are needed.
+    constexpr std::size_t kLongest = sizeof kClose - 1;
+    if (static_cast<std::size_t>(end - p) < kLongest) return Scan::NeedMore;
+    if (!detail::at(p, end, kOpen)) return Scan::Other;
+    const char* q = p + (sizeof kOpen - 1);
+    for (;;) {
+        const void* found = std::memchr(q, '<', static_cast<std::size_t>(end - q));
+        if (found == nullptr) return Scan::NeedMore;
+        const char* lt = static_cast<const char*>(found);
+        if (static_cast<std::size_t>(end - lt) < kLongest) return Scan::NeedMore;
+        if (lt != q) append(std::string_view(q, static_cast<std::size_t>(lt - q)), out);
+        if (detail::at(lt, end, kClose)) {
+            after = lt + kLongest;
+            return Scan::Done;
+        }
+        std::size_t n = 1;
+        if (detail::at(lt, end, kSpace)) {
+            q = lt + (sizeof kSpace - 1);
+        } else if (detail::at(lt, end, kSpaces)) {
+            // A count of a few digits: anything longer or odder is the
+            // general path's to read.
+            const char* d = lt + (sizeof kSpaces - 1);
+            const char* digits = d;
+            n = 0;
+            while (d != end && *d >= '0' && *d <= '9' && d - digits < 6) n = n * 10 + static_cast<std::size_t>(*d++ - '0');
+            if (end - d < 3) return Scan::NeedMore;
+            if (d == digits || d[0] != '"' || d[1] != '/' || d[2] != '>') return Scan::Other;
+            q = d + 3;
+        } else {
+            return Scan::Other;
+        }
+        if (n > max_spaces - spaces) return Scan::Other;
+        spaces += n;
+        out.append(n, ' ');
+    }
 }
 
 }  // namespace brelvo::ods_scan

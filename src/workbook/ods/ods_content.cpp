@@ -488,11 +488,30 @@ SheetReader::Scan SheetReader::scan_row_end(const char* p, const char* end, cons
 SheetReader::Scan SheetReader::scan_cell(const ods_scan::Tag& tag, const TagAttributes& a, const char* end,
                                          const char*& after) {
     std::string_view raw;  // the paragraph's text, undecoded
+    bool built = false;      // the text is text_, decoded, with its spaces spelt as elements
+    std::size_t spaces = 0;  // how many those were
     if (tag.self_closing) {
         after = tag.after;
     } else if (!tag.libreoffice_cell || !ods_scan::plain_paragraph(tag.after, end, raw, after)) {
-        const Scan s = scan_cell_content(tag, end, raw, after);
-        if (s != Scan::Done) return s;
+        text_.clear();
+        const auto append = [&](std::string_view run, std::string& out) {
+            if (xml_scan::needs_decoding(run)) {
+                xml_.decode(run, out);
+            } else {
+                out.append(run);
+            }
+        };
+        const std::size_t max_spaces = std::min(kMaxCellTextLength, sheet_expansion_left_);
+        const Scan with_spaces = tag.libreoffice_cell ? ods_scan::paragraph_with_spaces(tag.after, end, text_, spaces,
+                                                                                         max_spaces, append, after)
+                                                       : Scan::Other;
+        if (with_spaces == Scan::NeedMore) return with_spaces;
+        built = with_spaces == Scan::Done;
+        if (!built) {
+            spaces = 0;
+            const Scan s = scan_cell_content(tag, end, raw, after);
+            if (s != Scan::Done) return s;
+        }
     }
     std::uint64_t count;
     if (!repeat_of(a, Attr::ColumnsRepeated, count)) return Scan::Other;
@@ -509,8 +528,11 @@ SheetReader::Scan SheetReader::scan_cell(const ods_scan::Tag& tag, const TagAttr
     CellRun cell{static_cast<std::size_t>(col_), static_cast<std::size_t>(count), {}};
     const Type type = type_of(a);
     const Needs needs = decide(a, type, has_string ? &string_value_ : nullptr, cell);
+    sheet_expansion_left_ -= spaces;
     if (needs != Needs::Nothing) {
-        if (!xml_scan::needs_decoding(raw)) {
+        if (built) {
+            finish(needs, type, text_, cell);
+        } else if (!xml_scan::needs_decoding(raw)) {
             finish(needs, type, raw, cell);
         } else {
             text_.clear();

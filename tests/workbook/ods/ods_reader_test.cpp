@@ -417,8 +417,8 @@ private:
 };
 
 // Cells as LibreOffice writes them go through the fast path; every other
-// shape (inline elements, two paragraphs, annotations, references in a
-// string value) through the general one, and the two read the same sheet
+// shape (other inline elements, two paragraphs, annotations, references in
+// a string value) through the general one, and the two read the same sheet
 // alike however the part is cut into reads.
 TEST(OdsReader, TheFastPathReadsLibreOfficeCellsAsTheGeneralPathDoes) {
     const std::string lo_cells =
@@ -465,8 +465,10 @@ TEST(OdsReader, TheFastPathReadsLibreOfficeCellsAsTheGeneralPathDoes) {
         const auto fast = read(true, chunk, &fast_cells);
         EXPECT_TRUE(fast.first == general.first);
         EXPECT_EQ(fast.second, general.second);
-        // Every cell of LibreOffice's shapes (13 a row), of the header row and below.
-        EXPECT_EQ(fast_cells, 31u * 13u);
+        // Every cell of LibreOffice's shapes (13 a row), of the header row and
+        // below, and of the odd ones the paragraph with spaces spelt as
+        // text:s, which LibreOffice writes too (in each of 30 rows).
+        EXPECT_EQ(fast_cells, 31u * 13u + 30u);
     }
 }
 
@@ -517,7 +519,8 @@ TEST(OdsReader, RowsAndCellsSpeltOtherwiseReadAsLibreOfficeSpellsThem) {
              "<text:p>29/02/2024</text:p>") +
         "<table:table-cell table:number-columns-repeated=\"16381\"/></table:table-row>" +
         "<table:table-row table:number-rows-repeated=\"3\"/>" +
-        "<table:table-row-group>" + ods_row(ods_text_cell("B &amp; C") + ods_float_cell("3")) + "</table:table-row-group>" +
+        "<table:table-row-group>" + ods_row(ods_text_cell("<text:s/>B &amp;<text:s text:c=\"2\"/>C<text:s/>") + ods_float_cell("3")) +
+        "</table:table-row-group>" +
         ods_row("<table:table-cell table:number-columns-repeated=\"2\"/>" +
                 cell(R"(office:value-type="boolean" office:boolean-value="true" calcext:value-type="boolean")",
                      "<text:p>VERO</text:p>"));
@@ -533,7 +536,7 @@ TEST(OdsReader, RowsAndCellsSpeltOtherwiseReadAsLibreOfficeSpellsThem) {
         "<table:table-cell table:number-columns-repeated = '16381' /></table:table-row >"
         "<table:table-row table:number-rows-repeated=\"3\"></table:table-row>"
         "<table:table-row-group><table:table-row><table:table-cell office:value-type=\"string\" calcext:value-type=\"string\">"
-        "<text:p>B &amp; C</text:p></table:table-cell><table:table-cell office:value-type=\"float\" office:value=\"3\"/>"
+        "<text:p> B &amp;<text:s text:c='2'/>C<text:s/></text:p></table:table-cell><table:table-cell office:value-type=\"float\" office:value=\"3\"/>"
         "</table:table-row></table:table-row-group>"
         "<r:table-row><r:table-cell r:number-columns-repeated=\"2\"></r:table-cell>"
         "<table:table-cell office:boolean-value=\"true\" office:value-type=\"boolean\"/></r:table-row>";
@@ -548,7 +551,7 @@ TEST(OdsReader, RowsAndCellsSpeltOtherwiseReadAsLibreOfficeSpellsThem) {
     ASSERT_EQ(expected.first.row_count(), 7u);
     ASSERT_EQ(expected.first.column_count(), 3u);
     EXPECT_EQ(expected.first.value(1, 2), CellValue(from_civil(2024, 2, 29)));
-    EXPECT_EQ(expected.first.value(5, 0), CellValue(std::string("B & C")));
+    EXPECT_EQ(expected.first.value(5, 0), CellValue(std::string(" B &  C ")));
     EXPECT_EQ(expected.first.value(6, 2), CellValue(true));
     for (const std::string* rows : {&lo_rows, &other_rows}) {
         for (bool fast : {false, true}) {
@@ -559,8 +562,9 @@ TEST(OdsReader, RowsAndCellsSpeltOtherwiseReadAsLibreOfficeSpellsThem) {
                 const auto got = read(*rows, fast, chunk, &fast_cells);
                 EXPECT_TRUE(got.first == expected.first);
                 EXPECT_EQ(got.second, expected.second);
-                // Every cell goes through the fast path in either spelling.
-                EXPECT_EQ(fast_cells, fast ? 11u : 0u);
+                // Every cell goes through the fast path in either spelling,
+                // but for spaces spelt with single quotes.
+                EXPECT_EQ(fast_cells, !fast ? 0u : rows == &lo_rows ? 11u : 10u);
             }
         }
     }
