@@ -17,6 +17,7 @@
 
 #include "damaged_zip.hpp"
 #include "drivers/stored_zip.hpp"
+#include "text_files.hpp"
 #include "workbook/cell_value.hpp"
 
 namespace brelvo::testing {
@@ -41,32 +42,6 @@ inline std::string record(std::uint32_t type, std::string_view body) {
     return varint(type) + varint(static_cast<std::uint32_t>(body.size())) + std::string(body);
 }
 
-/// UTF-8 text as UTF-16 little-endian units (surrogate pairs beyond U+FFFF).
-inline std::string utf16le(std::string_view utf8) {
-    std::string out;
-    auto unit = [&](std::uint32_t u) {
-        out.push_back(static_cast<char>(u & 0xFF));
-        out.push_back(static_cast<char>(u >> 8));
-    };
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        std::uint32_t cp = c;
-        std::size_t n = 1;
-        if (c >= 0xF0) cp = c & 0x07, n = 4;
-        else if (c >= 0xE0) cp = c & 0x0F, n = 3;
-        else if (c >= 0xC0) cp = c & 0x1F, n = 2;
-        for (std::size_t k = 1; k < n && i + k < utf8.size(); ++k) cp = (cp << 6) | (utf8[i + k] & 0x3F);
-        i += n;
-        if (cp >= 0x10000) {
-            unit(0xD800 + ((cp - 0x10000) >> 10));
-            unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            unit(cp);
-        }
-    }
-    return out;
-}
-
 /// The fields of a record body, little-endian.
 struct Body {
     std::string bytes;
@@ -84,7 +59,7 @@ struct Body {
     }
     /// An XLWideString: the count of UTF-16 units, then the units.
     Body& wide(std::string_view utf8) {
-        const std::string units = utf16le(utf8);
+        const std::string units = utf16(utf8, /*little_endian=*/true, /*bom=*/false);
         u32(static_cast<std::uint32_t>(units.size() / 2));
         bytes += units;
         return *this;

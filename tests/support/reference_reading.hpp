@@ -77,6 +77,37 @@ inline std::vector<std::vector<CellValue>> expected_grid(const nlohmann::json& r
     return grid;
 }
 
+/// The shared corpus: its workbooks in `workbooks/`, their reference
+/// readings in `readings/` (absent where ../shared/ is not there).
+inline std::filesystem::path corpus_dir() { return std::filesystem::path(BRELVO_SHARED_DIR) / "corpus"; }
+
+/// The corpus's workbooks whose name ends in `extension` (".xls"), sorted.
+inline std::vector<std::filesystem::path> corpus_workbooks(const std::string& extension) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(corpus_dir() / "workbooks"))
+        if (e.path().extension() == extension) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+/// The names of the sheets a reading lists, in its order.
+inline std::vector<std::string> reading_sheet_names(const nlohmann::json& reading) {
+    std::vector<std::string> names;
+    for (const auto& sheet : reading["sheets"]) names.push_back(sheet["name"].get<std::string>());
+    return names;
+}
+
+/// Every sheet of `file` listed and read: the reader's refusal, or "" when
+/// it reads them all.
+inline std::string refusal_of(const std::filesystem::path& file) {
+    try {
+        for (const auto& sheet : list_sheets(file.string())) read_sheet(file.string(), sheet);
+    } catch (const WorkbookError& e) {
+        return e.what();
+    }
+    return "";
+}
+
 /// Where a reader parts ways with the reference on purpose: asked of
 /// "file/sheet" (the whole sheet, once it has been read) and of
 /// "file/sheet!A1" (one cell, the header's included).

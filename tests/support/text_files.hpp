@@ -25,7 +25,9 @@ inline std::string utf16(std::string_view utf8, bool little_endian = true, bool 
         const auto b = static_cast<unsigned char>(utf8[i]);
         const std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
         std::uint32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-        for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        // A sequence cut short by the end of the text takes what there is.
+        for (std::size_t k = 1; k < len && i + k < utf8.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
         i += len;
         if (cp >= 0x10000) {
             unit(0xD800 + ((cp - 0x10000) >> 10));

@@ -206,7 +206,12 @@ private:
     void grow(std::size_t rows, std::size_t cols) {
         cols = std::max({table_.column_count(), cols, header_.size()});
         rows = std::max(table_.row_count(), rows);
-        if (rows > max_cells_ / cols) throw WorkbookError(sheet_too_big_message(sheet_, max_cells_));
+        // The bound on rows changes with the width only: one division per width, not per row.
+        if (cols != bound_columns_) {
+            bound_columns_ = cols;
+            max_rows_ = max_cells_ / cols;
+        }
+        if (rows > max_rows_) throw WorkbookError(sheet_too_big_message(sheet_, max_cells_));
         while (table_.column_count() < cols) table_.add_column(std::string());
         if (rows_hint_ > rows && reserved_columns_ != cols) {
             const std::size_t reserve = std::min(rows_hint_, max_cells_ / cols);
@@ -227,6 +232,8 @@ private:
     std::size_t text_bytes_hint_ = 0;
     bool reserve_texts_ = false;
     std::size_t reserved_columns_ = 0;  // columns when rows were last reserved
+    std::size_t bound_columns_ = 0;     // the width max_rows_ is for
+    std::size_t max_rows_ = 0;          // max_cells_ / bound_columns_
 };
 
 }  // namespace brelvo

@@ -2,7 +2,10 @@
 // A growable array of plain values (bytes, numbers) in large blocks (see
 // large_block.hpp), for the few arrays of a table that reach
 // hundreds of megabytes. Unlike std::vector with a custom allocator, it
-// appends and copies with memcpy and fills with memset.
+// appends and copies with memcpy, and the room beyond its size is always
+// zero bytes (a fresh mapped block is, and a shrink clears what it drops),
+// so growing a table's columns by a row within their reserved room writes
+// nothing: the cells are the first to touch their pages.
 
 #include <cstddef>
 #include <cstring>
@@ -69,15 +72,8 @@ public:
     /// Grows to `n` values, the new ones zero bytes (zero, false, the
     /// empty cell), or shrinks to `n`.
     void resize_zeroed(std::size_t n) {
-        if (n > size_) {
-            grow_for(n - size_);
-            if (n - size_ <= 4) {
-                // A row at a time while a sheet is read: no call for that.
-                for (std::size_t i = size_; i < n; ++i) data_[i] = T{};
-            } else {
-                std::memset(static_cast<void*>(data_ + size_), 0, (n - size_) * sizeof(T));
-            }
-        }
+        if (n > capacity_) grow_for(n - size_);
+        if (n < size_) std::memset(static_cast<void*>(data_ + n), 0, (size_ - n) * sizeof(T));
         size_ = n;
     }
     /// Gives spare capacity back.
@@ -97,7 +93,7 @@ private:
     }
     void reallocate(std::size_t n) {
         if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
-        T* fresh = n == 0 ? nullptr : static_cast<T*>(allocate_large_block(n * sizeof(T)));
+        T* fresh = n == 0 ? nullptr : static_cast<T*>(allocate_zeroed_large_block(n * sizeof(T)));
         if (size_ > 0 && fresh != nullptr) std::memcpy(static_cast<void*>(fresh), data_, size_ * sizeof(T));
         release();
         data_ = fresh;

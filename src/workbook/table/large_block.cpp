@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "workbook/address_sanitizer.hpp"
@@ -40,6 +41,12 @@ void* allocate_large_block(std::size_t bytes) {
     // Only a hint: without transparent huge pages the block works the same.
     ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
     return reinterpret_cast<void*>(aligned);
+}
+
+void* allocate_zeroed_large_block(std::size_t bytes) {
+    void* block = allocate_large_block(bytes);
+    if (!mapped(bytes)) std::memset(block, 0, bytes);
+    return block;
 }
 
 void release_large_block(void* block, std::size_t bytes) noexcept {

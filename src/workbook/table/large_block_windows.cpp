@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <new>
 
 #include "workbook/address_sanitizer.hpp"
@@ -24,6 +25,12 @@ void* allocate_large_block(std::size_t bytes) {
     if (!mapped(bytes)) return ::operator new(bytes);
     void* block = ::VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     if (block == nullptr) throw std::bad_alloc();
+    return block;
+}
+
+void* allocate_zeroed_large_block(std::size_t bytes) {
+    void* block = allocate_large_block(bytes);
+    if (!mapped(bytes)) std::memset(block, 0, bytes);
     return block;
 }
 

@@ -35,6 +35,15 @@ void add_item(std::string_view text, std::string& scratch, StringPool& pool) {
     pool.add(scratch);
 }
 
+// Adds an item's raw text, decoding it first where `decode` says so.
+void add_raw_item(const XmlTokenizer& xml, std::string_view raw, bool decode, std::string& decoded,
+                  std::string& scratch, StringPool& pool) {
+    if (!decode) return add_item(raw, scratch, pool);
+    decoded.clear();
+    xml.decode(raw, decoded);
+    add_item(decoded, scratch, pool);
+}
+
 using xml_scan::Scan;
 
 // A string item of one plain text element, `<si><t>text</t></si>` (with any
@@ -48,6 +57,32 @@ Scan scan_plain_item(const char* p, const char* end, std::string_view& raw, cons
     if (s != Scan::Done) return s;
     if (!xml_scan::same(si.local, "si") || si.self_closing) return Scan::Other;
     return xml_scan::lone_text_child(si.after, end, si.qname, raw, after);
+}
+
+// The shape nearly every writer gives an item, `<si><t>text</t></si>`, its
+// text marked `xml:space="preserve"` or not, matched byte for byte: sets
+// `raw` to the text (undecoded) and `decode` when it needs decoding. Any
+// other bytes, or too few, are left to scan_plain_item(), which reads these
+// the same way.
+bool scan_usual_item(const char* p, const char* end, std::string_view& raw, bool& decode, const char*& after) {
+    constexpr std::string_view kOpen = "<si><t>", kOpenPreserved = "<si><t xml:space=\"preserve\">",
+                               kClose = "</t></si>";
+    const auto left = static_cast<std::size_t>(end - p);
+    const char* text = nullptr;
+    if (left >= kOpen.size() && xml_scan::starts_with(p, kOpen)) {
+        text = p + kOpen.size();
+    } else if (left >= kOpenPreserved.size() && xml_scan::starts_with(p, kOpenPreserved)) {
+        text = p + kOpenPreserved.size();
+    } else {
+        return false;
+    }
+    decode = false;
+    const char* lt = xml_scan::find_text_end(text, end, decode);
+    if (lt == nullptr || static_cast<std::size_t>(end - lt) < kClose.size() || !xml_scan::starts_with(lt, kClose))
+        return false;
+    raw = std::string_view(text, static_cast<std::size_t>(lt - text));
+    after = lt + kClose.size();
+    return true;
 }
 
 // A string item longer than this goes to the general path.
@@ -71,15 +106,16 @@ std::size_t scan_plain_items(XmlTokenizer& xml, std::string& decoded, std::strin
         xml.consume(static_cast<std::size_t>(lt - p));
         std::string_view raw;
         const char* after = nullptr;
+        bool decode = false;
+        if (scan_usual_item(lt, end, raw, decode, after)) {
+            add_raw_item(xml, raw, decode, decoded, scratch, pool);
+            ++count;
+            xml.consume(static_cast<std::size_t>(after - lt));
+            continue;
+        }
         const Scan s = scan_plain_item(lt, end, raw, after);
         if (s == Scan::Done) {
-            if (xml_scan::needs_decoding(raw)) {
-                decoded.clear();
-                xml.decode(raw, decoded);
-                add_item(decoded, scratch, pool);
-            } else {
-                add_item(raw, scratch, pool);
-            }
+            add_raw_item(xml, raw, xml_scan::needs_decoding(raw), decoded, scratch, pool);
             ++count;
             xml.consume(static_cast<std::size_t>(after - lt));
             continue;

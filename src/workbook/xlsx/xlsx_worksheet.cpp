@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "workbook/cells/excel_dates.hpp"
+#include "workbook/cells/plain_decimal.hpp"
 #include "workbook/cells/sheet_limits.hpp"
 #include "workbook/cells/table_filler.hpp"
 #include "workbook/failure.hpp"
@@ -42,23 +43,6 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-// A decimal integer of at most 15 digits (exact in a double), or false.
-bool parse_small_int(std::string_view s, std::int64_t& out) {
-    std::size_t i = 0;
-    const bool negative = !s.empty() && s[0] == '-';
-    if (negative) i = 1;
-    const std::size_t digits = s.size() - i;
-    if (digits == 0 || digits > 15) return false;
-    std::int64_t v = 0;
-    for (; i < s.size(); ++i) {
-        const unsigned d = static_cast<unsigned>(s[i] - '0');
-        if (d > 9) return false;
-        v = v * 10 + d;
-    }
-    out = negative ? -v : v;
-    return true;
-}
-
 bool parse_double(std::string_view s, double& out) {
     s = trim(s);
     if (!s.empty() && s[0] == '+') s.remove_prefix(1);
@@ -67,20 +51,27 @@ bool parse_double(std::string_view s, double& out) {
     return res.ec == std::errc() && res.ptr == s.data() + s.size() && std::isfinite(out);
 }
 
-bool parse_index(std::string_view s, std::size_t& out) {
+// `readable_end`, where given, is the end of the buffer that `s` lies in: as
+// long as 8 bytes are there, up to 8 digits are read as one word.
+bool parse_index(std::string_view s, std::size_t& out, const char* readable_end = nullptr) {
+    if (!s.empty() && s.size() <= 8 && readable_end != nullptr && readable_end - s.data() >= 8) {
+        std::uint32_t v = 0;
+        if (parse_short_digits(s.data(), s.size(), v)) {
+            out = v;
+            return true;
+        }
+    }
     // Plain digits, the usual form, without the general conversion.
     if (!s.empty() && s.size() <= 9) {
         std::size_t v = 0;
-        bool digits = true;
-        for (char c : s) {
-            const unsigned d = static_cast<unsigned>(c - '0');
-            if (d > 9) {
-                digits = false;
-                break;
-            }
+        const char* p = s.data();
+        const char* const end = p + s.size();
+        for (; p != end; ++p) {
+            const unsigned d = static_cast<unsigned>(*p - '0');
+            if (d > 9) break;
             v = v * 10 + d;
         }
-        if (digits) {
+        if (p == end) {
             out = v;
             return true;
         }
@@ -92,24 +83,37 @@ bool parse_index(std::string_view s, std::size_t& out) {
 }
 
 // "B12" → column 1, row 12 (row 0 when the reference has no digits).
-bool parse_cell_ref(std::string_view r, std::size_t& col, std::size_t& row) {
-    std::size_t i = 0, c = 0;
-    while (i < r.size()) {
-        char ch = r[i];
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-        if (ch < 'A' || ch > 'Z') break;
-        c = c * 26 + static_cast<std::size_t>(ch - 'A' + 1);
+bool parse_cell_ref(std::string_view r, std::size_t& col, std::size_t& row, const char* readable_end = nullptr) {
+    const char* p = r.data();
+    const char* const end = p + r.size();
+    std::size_t c = 0;
+    for (; p != end; ++p) {
+        // Either case of a letter, as 0-25; anything else is above.
+        const auto letter = static_cast<unsigned>((*p | 0x20) - 'a');
+        if (letter > 25) break;
+        c = c * 26 + letter + 1;
         if (c > kWorksheetMaxColumns) return false;
-        ++i;
     }
-    if (i == 0) return false;
+    if (c == 0) return false;
+    const auto digits = static_cast<std::size_t>(end - p);
+    if (digits >= 1 && digits <= 8 && readable_end != nullptr && readable_end - p >= 8) {
+        std::uint32_t rw = 0;
+        if (!parse_short_digits(p, digits, rw) || rw > kWorksheetMaxRows) return false;
+        col = c - 1;
+        row = rw;
+        return true;
+    }
+    // Up to 18 digits cannot overflow, so the row is checked once, after
+    // them; more (leading zeros) are checked one by one.
+    const bool short_row = end - p <= 18;
     std::size_t rw = 0;
-    for (; i < r.size(); ++i) {
-        const unsigned d = static_cast<unsigned>(r[i] - '0');
+    for (; p != end; ++p) {
+        const unsigned d = static_cast<unsigned>(*p - '0');
         if (d > 9) return false;
         rw = rw * 10 + d;
-        if (rw > kWorksheetMaxRows) return false;
+        if (!short_row && rw > kWorksheetMaxRows) return false;
     }
+    if (rw > kWorksheetMaxRows) return false;
     col = c - 1;
     row = rw;
     return true;
@@ -137,10 +141,10 @@ struct CellFormat {
     std::size_t style = 0;
 };
 
-CellFormat format_of(const CellTag& tag) {
+CellFormat format_of(const CellTag& tag, const char* readable_end = nullptr) {
     CellFormat f;
     if (tag.has_t) f.type = cell_type(tag.t);
-    if (tag.has_s && !parse_index(tag.s, f.style)) f.style = 0;
+    if (tag.has_s && !parse_index(tag.s, f.style, readable_end)) f.style = 0;
     return f;
 }
 
@@ -167,17 +171,20 @@ private:
     using Scan = xml_scan::Scan;
 
     void start_row(const std::string_view* r);
-    void place_cell(const CellTag& tag);
+    // `readable_end`, where given, ends the buffer the tag's or value's
+    // bytes lie in (see parse_index()).
+    void place_cell(const CellTag& tag, const char* readable_end = nullptr);
     void read_cell();
     void read_value_text();
     void read_inline_text();
 
     void scan_fast();
+    bool scan_usual_cell(const char* p, const char* end, const char*& after);
     Scan scan_one(const char* p, const char* end, const char*& after);
     Scan scan_cell(const xml_scan::StartTag& tag, const char* end, CellContent& content, const char*& after);
-    void commit_raw(CellFormat format, std::string_view raw);
+    void commit_raw(CellFormat format, std::string_view raw, bool decode, const char* readable_end = nullptr);
 
-    void commit(CellFormat format, std::string_view value);
+    void commit(CellFormat format, std::string_view value, const char* readable_end = nullptr);
     // The cell goes into the table (or the header) through the filling
     // every reader shares.
     void put_text(std::size_t col, std::string_view text) { filler_.text(row_, col, text); }
@@ -251,10 +258,10 @@ void WorksheetReader::start_row(const std::string_view* r) {
     have_col_ = false;
 }
 
-void WorksheetReader::place_cell(const CellTag& tag) {
+void WorksheetReader::place_cell(const CellTag& tag, const char* readable_end) {
     if (tag.has_r) {
         std::size_t col = 0, row = 0;
-        if (!parse_cell_ref(tag.r, col, row)) xml_.fail();
+        if (!parse_cell_ref(tag.r, col, row, readable_end)) xml_.fail();
         col_ = col;
         if (row_ == 0) row_ = row == 0 ? 1 : row;  // a cell outside any row element
     } else {
@@ -281,6 +288,10 @@ void WorksheetReader::scan_fast() {
             continue;
         }
         xml_.consume(static_cast<std::size_t>(lt - p));
+        if (scan_usual_cell(lt, end, after)) {
+            xml_.consume(static_cast<std::size_t>(after - lt));
+            continue;
+        }
         const Scan scan = scan_one(lt, end, after);
         if (scan == Scan::Done) {
             xml_.consume(static_cast<std::size_t>(after - lt));
@@ -288,6 +299,57 @@ void WorksheetReader::scan_fast() {
         }
         if (scan == Scan::Other || static_cast<std::size_t>(end - lt) >= kMaxFastElement || !xml_.read_more()) return;
     }
+}
+
+// A whole cell at `p` in the shape nearly every writer gives one: `<c`, its
+// attributes each after one space, in double quotes, then `/>`, `></c>` or
+// `><v>value</v></c>`, matched byte for byte. Anything else, or too few
+// bytes, is left to scan_one(), which reads these the same way; nothing of
+// the reader's state changes unless the result is true.
+bool WorksheetReader::scan_usual_cell(const char* p, const char* end, const char*& after) {
+    constexpr std::string_view kValue = "><v>", kValueEnd = "</v></c>", kEmpty = "></c>";
+    if (end - p < 3 || p[1] != 'c' || p[2] != ' ') return false;
+    CellTag cell;
+    const char* i = p + 2;
+    while (i != end && *i == ' ') {
+        const char* name = ++i;
+        // The attributes that matter have one-letter names.
+        if (end - i >= 2 && i[1] == '=' && !xml_scan::is_name_end(*i)) {
+            ++i;
+        } else {
+            while (i != end && !xml_scan::is_name_end(*i)) ++i;
+        }
+        if (end - i < 2 || i == name || i[0] != '=' || i[1] != '"') return false;
+        const char* value = i + 2;
+        const char* quote = xml_scan::find_byte(value, end, '"');
+        if (quote == nullptr) return false;
+        cell.note(xml_scan::local_of(std::string_view(name, static_cast<std::size_t>(i - name))),
+                  std::string_view(value, static_cast<std::size_t>(quote - value)));
+        i = quote + 1;
+    }
+    const auto left = static_cast<std::size_t>(end - i);
+    std::string_view raw;
+    bool has_value = false, decode = false;
+    if (left >= kValue.size() && xml_scan::starts_with(i, kValue)) {
+        const char* text = i + kValue.size();
+        const char* lt = xml_scan::find_text_end(text, end, decode);
+        if (lt == nullptr || static_cast<std::size_t>(end - lt) < kValueEnd.size() ||
+            !xml_scan::starts_with(lt, kValueEnd))
+            return false;
+        raw = std::string_view(text, static_cast<std::size_t>(lt - text));
+        has_value = true;
+        after = lt + kValueEnd.size();
+    } else if (left >= 2 && i[0] == '/' && i[1] == '>') {
+        after = i + 2;
+    } else if (left >= kEmpty.size() && xml_scan::starts_with(i, kEmpty)) {
+        after = i + kEmpty.size();
+    } else {
+        return false;
+    }
+    place_cell(cell, end);
+    if (has_value) commit_raw(format_of(cell, end), raw, decode, end);
+    if (ctx_.fast_cells != nullptr) ++*ctx_.fast_cells;
+    return true;
 }
 
 // One row start tag, row end tag or whole cell at `p`. Nothing of the
@@ -313,7 +375,7 @@ WorksheetReader::Scan WorksheetReader::scan_one(const char* p, const char* end, 
         const Scan c = scan_cell(tag, end, content, after);
         if (c != Scan::Done) return c;
         place_cell(cell);
-        if (content.has_value) commit_raw(format_of(cell), content.raw);
+        if (content.has_value) commit_raw(format_of(cell), content.raw, xml_scan::needs_decoding(content.raw));
         if (ctx_.fast_cells != nullptr) ++*ctx_.fast_cells;
         return Scan::Done;
     }
@@ -378,8 +440,8 @@ WorksheetReader::Scan WorksheetReader::scan_cell(const xml_scan::StartTag& tag, 
     }
 }
 
-void WorksheetReader::commit_raw(CellFormat format, std::string_view raw) {
-    if (!xml_scan::needs_decoding(raw)) return commit(format, raw);
+void WorksheetReader::commit_raw(CellFormat format, std::string_view raw, bool decode, const char* readable_end) {
+    if (!decode) return commit(format, raw, readable_end);
     value_.clear();
     xml_.decode(raw, value_);
     commit(format, value_);
@@ -470,7 +532,7 @@ void WorksheetReader::read_inline_text() {
     xml_.fail();
 }
 
-void WorksheetReader::commit(CellFormat format, std::string_view value) {
+void WorksheetReader::commit(CellFormat format, std::string_view value, const char* readable_end) {
     const std::size_t col = col_;
     const std::size_t style = format.style;
     switch (format.type) {
@@ -478,15 +540,18 @@ void WorksheetReader::commit(CellFormat format, std::string_view value) {
             const std::string_view v = trim(value);
             if (v.empty()) return;  // a formula without a cached value
             const bool date = ctx_.styles.is_date(style);
-            std::int64_t whole;
-            if (!date && parse_small_int(v, whole)) return put_whole(col, whole, style);
+            PlainDecimal plain;
+            if (parse_plain_decimal(v, plain)) {
+                if (plain.scale == 0 && !date) return put_whole(col, plain.whole(), style);
+                return put_number(col, plain.value(), style);
+            }
             double d;
             if (!parse_double(v, d)) return put_text(col, value);  // never drop what the file holds
             return put_number(col, d, style);
         }
         case CellType::Shared: {
             std::size_t index;
-            if (!parse_index(value, index)) {
+            if (!parse_index(value, index, readable_end)) {
                 if (trim(value).empty()) return;
                 xml_.fail();
             }

@@ -6,8 +6,14 @@
 // so that a fast path never reads a part differently from the general one.
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace brelvo::xml_scan {
 
@@ -183,5 +189,55 @@ inline bool needs_decoding(std::string_view raw) {
     }
     return false;
 }
+
+/// The end of the character data at `p`: the first '<' in [p, end), or
+/// nullptr. Sets `decode` when a byte before it needs decoding ('&' or
+/// '\r', as needs_decoding()), leaving it alone otherwise. Texts of shared
+/// strings run to hundreds of bytes, so this looks at 16 bytes at a time
+/// and at each byte only once.
+inline const char* find_text_end(const char* p, const char* end, bool& decode) {
+#if defined(__SSE2__)
+    const __m128i lt = _mm_set1_epi8('<'), amp = _mm_set1_epi8('&'), cr = _mm_set1_epi8('\r');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const auto at_lt = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lt)));
+        const auto special =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, cr))));
+        if (at_lt != 0) {
+            const unsigned before = (at_lt & (0u - at_lt)) - 1;  // the bytes before the first '<'
+            if ((special & before) != 0) decode = true;
+            return p + std::countr_zero(at_lt);
+        }
+        if (special != 0) decode = true;
+        p += 16;
+    }
+#endif
+    for (; p != end; ++p) {
+        if (*p == '<') return p;
+        if (*p == '&' || *p == '\r') decode = true;
+    }
+    return nullptr;
+}
+
+/// The first `c` in [p, end), or nullptr; 16 bytes at a time where there
+/// are that many, as attribute values are mostly a few bytes long.
+inline const char* find_byte(const char* p, const char* end, char c) {
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(c);
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted)));
+        if (hits != 0) return p + std::countr_zero(hits);
+    }
+#endif
+    for (; p != end; ++p) {
+        if (*p == c) return p;
+    }
+    return nullptr;
+}
+
+/// Whether the bytes at `p` begin with `lit` (the caller has checked that
+/// there are that many).
+inline bool starts_with(const char* p, std::string_view lit) { return std::memcmp(p, lit.data(), lit.size()) == 0; }
 
 }  // namespace brelvo::xml_scan

@@ -35,7 +35,7 @@ using testing::failure_of;
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-const fs::path kCorpus = fs::path(BRELVO_SHARED_DIR) / "corpus";
+const fs::path kCorpus = testing::corpus_dir();
 
 // Where this reader and the reference reading part ways on purpose, by
 // "file/sheet" (the whole sheet) or "file/sheet!cell", with the reason.
@@ -63,10 +63,7 @@ bool deviates(const std::string& key) { return kDeviations.count(key) != 0; }
 
 TEST(OdsCorpus, EveryOdsWorkbookAgreesWithItsReferenceReading) {
     if (!fs::is_directory(kCorpus / "workbooks")) GTEST_SKIP() << "no corpus at " << kCorpus;
-    std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(kCorpus / "workbooks"))
-        if (e.path().extension() == ".ods") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
+    const std::vector<fs::path> files = testing::corpus_workbooks(".ods");
     ASSERT_FALSE(files.empty());
     for (const auto& file : files) {
         const std::string base = file.filename().string();
@@ -89,10 +86,8 @@ TEST(OdsCorpus, EveryOdsWorkbookAgreesWithItsReferenceReading) {
             }
             continue;
         }
-        std::vector<std::string> expected_names;
-        for (const auto& sheet : reading["sheets"]) expected_names.push_back(sheet["name"].get<std::string>());
         try {
-            EXPECT_EQ(list_sheets(file.string()), expected_names);
+            EXPECT_EQ(list_sheets(file.string()), testing::reading_sheet_names(reading));
         } catch (const Failure& e) {
             ADD_FAILURE() << "listing failed: " << e.what();
             continue;

@@ -41,6 +41,26 @@ TEST(LargeArray, GrowsCopiesAndZeroesAcrossBlockSizes) {
     EXPECT_EQ(copy.size(), 0u);
 }
 
+// Room beyond the size reads as zero bytes in blocks from the heap too,
+// after a reservation and after values stood there: growing into it writes
+// nothing, so it must be so already.
+TEST(LargeArray, RoomBeyondTheSizeIsZeroInSmallBlocks) {
+    LargeArray<std::uint16_t> a;
+    for (std::uint16_t i = 1; i <= 40; ++i) a.push_back(i);
+    a.resize_zeroed(3);
+    a.resize_zeroed(40);
+    EXPECT_EQ(a[2], 3u);
+    for (std::size_t i = 3; i < 40; ++i) ASSERT_EQ(a[i], 0u) << i;
+    a.reserve(5000);
+    a.resize_zeroed(5000);
+    EXPECT_EQ(a[1], 2u);
+    for (std::size_t i = 3; i < 5000; ++i) ASSERT_EQ(a[i], 0u) << i;
+    a.resize_zeroed(0);
+    a.shrink_to_fit();
+    a.resize_zeroed(7);
+    for (std::size_t i = 0; i < 7; ++i) ASSERT_EQ(a[i], 0u) << i;
+}
+
 TEST(LargeArray, AppendingItsOwnBytesSurvivesGrowth) {
     LargeArray<char> bytes;
     const std::string seed = "abcdefgh";

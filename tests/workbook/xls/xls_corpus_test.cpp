@@ -27,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-const fs::path kCorpus = fs::path(BRELVO_SHARED_DIR) / "corpus";
+const fs::path kCorpus = testing::corpus_dir();
 
 // Cells where the reference reading is not the file's value, by
 // "file/sheet!cell", with the reason. None so far: every file is read.
@@ -37,10 +37,7 @@ bool deviates(const std::string& key) { return kDeviations.count(key) != 0; }
 
 TEST(XlsCorpus, EveryXlsWorkbookAgreesWithItsReferenceReading) {
     if (!fs::is_directory(kCorpus / "workbooks")) GTEST_SKIP() << "no corpus at " << kCorpus;
-    std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(kCorpus / "workbooks"))
-        if (e.path().extension() == ".xls") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
+    const std::vector<fs::path> files = testing::corpus_workbooks(".xls");
     ASSERT_FALSE(files.empty());
     for (const auto& file : files) {
         const std::string base = file.filename().string();
@@ -50,17 +47,12 @@ TEST(XlsCorpus, EveryXlsWorkbookAgreesWithItsReferenceReading) {
         const json reading = json::parse(in);
         if (reading.contains("error")) {
             // Read it or refuse it with a message, never crash.
-            try {
-                for (const auto& sheet : list_sheets(file.string())) read_sheet(file.string(), sheet);
-            } catch (const WorkbookError& e) {
-                EXPECT_GT(std::string(e.what()).size(), 20u) << e.what();
-            }
+            const std::string message = testing::refusal_of(file);
+            EXPECT_TRUE(message.empty() || message.size() > 20u) << message;
             continue;
         }
-        std::vector<std::string> expected_names;
-        for (const auto& sheet : reading["sheets"]) expected_names.push_back(sheet["name"].get<std::string>());
         try {
-            EXPECT_EQ(list_sheets(file.string()), expected_names);
+            EXPECT_EQ(list_sheets(file.string()), testing::reading_sheet_names(reading));
         } catch (const Failure& e) {
             ADD_FAILURE() << "listing failed: " << e.what();
             continue;

@@ -30,9 +30,10 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using testing::describe;
+using testing::refusal_of;
 using testing::same_value;
 
-const fs::path kCorpus = fs::path(BRELVO_SHARED_DIR) / "corpus";
+const fs::path kCorpus = testing::corpus_dir();
 
 // Sheets the reference lists that this reader leaves out, by "file/sheet",
 // with the reason.
@@ -47,22 +48,7 @@ const std::map<std::string, std::string> kRefused = {
     {"pass_protected.xlsb", password_protected_message()},
 };
 
-std::vector<fs::path> xlsb_files() {
-    std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(kCorpus / "workbooks"))
-        if (e.path().extension() == ".xlsb") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-std::string refusal_of(const fs::path& file) {
-    try {
-        for (const auto& sheet : list_sheets(file.string())) read_sheet(file.string(), sheet);
-    } catch (const WorkbookError& e) {
-        return e.what();
-    }
-    return "";
-}
+std::vector<fs::path> xlsb_files() { return testing::corpus_workbooks(".xlsb"); }
 
 TEST(XlsbCorpus, EveryXlsbWorkbookAgreesWithItsReferenceReading) {
     if (!fs::is_directory(kCorpus / "workbooks")) GTEST_SKIP() << "no corpus at " << kCorpus;

@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-const fs::path kCorpus = fs::path(BRELVO_SHARED_DIR) / "corpus";
+const fs::path kCorpus = testing::corpus_dir();
 
 // Where this reader and the reference reading part ways on purpose, by
 // "file" or by "file/sheet!cell"; XlsxCorpus.DeviationsReadAsIntended checks
@@ -64,15 +64,11 @@ TEST(XlsxCorpus, EveryWorkbookAgreesWithItsReferenceReading) {
         if (reading.contains("error")) {
             // The reference could not read it: we must read it or refuse it
             // with a message, never crash.
-            try {
-                for (const auto& sheet : list_sheets(file.string())) read_sheet(file.string(), sheet);
-            } catch (const WorkbookError& e) {
-                EXPECT_GT(std::string(e.what()).size(), 20u);
-            }
+            const std::string message = testing::refusal_of(file);
+            EXPECT_TRUE(message.empty() || message.size() > 20u) << message;
             continue;
         }
-        std::vector<std::string> expected_names;
-        for (const auto& sheet : reading["sheets"]) expected_names.push_back(sheet["name"].get<std::string>());
+        const std::vector<std::string> expected_names = testing::reading_sheet_names(reading);
         std::vector<std::string> names;
         try {
             names = list_sheets(file.string());
