@@ -152,27 +152,6 @@ inline Known known_attribute(const char* i, const char* end, Attr& attr, const c
     return Known::None;
 }
 
-/// The first '"' in [p, end), or nullptr. Attribute values are a few
-/// bytes long: eight at a time, with no library call.
-inline const char* find_quote(const char* p, const char* end) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
-    constexpr std::uint64_t kQuotes = kOnes * static_cast<unsigned char>('"');
-    if constexpr (std::endian::native == std::endian::little) {
-        while (end - p >= 8) {
-            std::uint64_t w;
-            std::memcpy(&w, p, 8);
-            const std::uint64_t x = w ^ kQuotes;  // a zero byte where a quote is
-            // The lowest marked byte is the first zero (marks above it may be
-            // borrows, never below).
-            const std::uint64_t found = (x - kOnes) & ~x & kHighs;
-            if (found != 0) return p + std::countr_zero(found) / 8;
-            p += 8;
-        }
-    }
-    while (p != end && *p != '"') ++p;
-    return p == end ? nullptr : p;
-}
-
 /// The end of the value of the attribute at `i`, scanned as the general
 /// scan scans it, noting it in `a`; false at the end of the bytes or at
 /// anything the general scan would not take (Other in `s`).
@@ -258,7 +237,7 @@ inline Scan start_tag(const char* p, const char* end, Tag& tag, TagAttributes& a
             if (!detail::general_attribute(i, end, a, s)) return s;
             continue;
         }
-        const char* close = detail::find_quote(value, end);
+        const char* close = xml_scan::find_byte(value, end, '"');
         if (close == nullptr) return Scan::NeedMore;
         const std::string_view raw(value, static_cast<std::size_t>(close - value));
         if (known == detail::Known::Take) {
@@ -273,19 +252,20 @@ inline Scan start_tag(const char* p, const char* end, Tag& tag, TagAttributes& a
 
 /// The content of a cell named "table:table-cell" after its start tag, when it is
 /// one paragraph of plain text (no markup: `raw` is its text as it stands,
-/// references undecoded) followed by the cell's end tag, as LibreOffice
-/// writes nearly every cell. False for anything else, and when the bytes
-/// end first: the general scan of the cell's content then tells which.
-inline bool plain_paragraph(const char* p, const char* end, std::string_view& raw, const char*& after) {
+/// with `decode` set when it holds references or carriage returns)
+/// followed by the cell's end tag, as LibreOffice writes nearly every cell.
+/// False for anything else, and when the bytes end first: the general scan
+/// of the cell's content then tells which.
+inline bool plain_paragraph(const char* p, const char* end, std::string_view& raw, bool& decode, const char*& after) {
     static constexpr char kOpen[] = "<text:p>";
     static constexpr char kClose[] = "</text:p></table:table-cell>";
     if (!detail::at(p, end, kOpen)) return false;
     const char* text = p + (sizeof kOpen - 1);
-    const void* lt = std::memchr(text, '<', static_cast<std::size_t>(end - text));
-    if (lt == nullptr) return false;
-    const char* close = static_cast<const char*>(lt);
-    if (!detail::at(close, end, kClose)) return false;
+    bool references = false;
+    const char* close = xml_scan::find_text_end(text, end, references);
+    if (close == nullptr || !detail::at(close, end, kClose)) return false;
     raw = std::string_view(text, static_cast<std::size_t>(close - text));
+    decode = references;
     after = close + (sizeof kClose - 1);
     return true;
 }

@@ -488,11 +488,14 @@ SheetReader::Scan SheetReader::scan_row_end(const char* p, const char* end, cons
 SheetReader::Scan SheetReader::scan_cell(const ods_scan::Tag& tag, const TagAttributes& a, const char* end,
                                          const char*& after) {
     std::string_view raw;  // the paragraph's text, undecoded
+    bool decode = true;      // whether it may need decoding
     bool built = false;      // the text is text_, decoded, with its spaces spelt as elements
     std::size_t spaces = 0;  // how many those were
     if (tag.self_closing) {
         after = tag.after;
-    } else if (!tag.libreoffice_cell || !ods_scan::plain_paragraph(tag.after, end, raw, after)) {
+        decode = false;
+    } else if (!tag.libreoffice_cell || !ods_scan::plain_paragraph(tag.after, end, raw, decode, after)) {
+        decode = true;
         text_.clear();
         const auto append = [&](std::string_view run, std::string& out) {
             if (xml_scan::needs_decoding(run)) {
@@ -532,7 +535,7 @@ SheetReader::Scan SheetReader::scan_cell(const ods_scan::Tag& tag, const TagAttr
     if (needs != Needs::Nothing) {
         if (built) {
             finish(needs, type, text_, cell);
-        } else if (!xml_scan::needs_decoding(raw)) {
+        } else if (!decode || !xml_scan::needs_decoding(raw)) {
             finish(needs, type, raw, cell);
         } else {
             text_.clear();

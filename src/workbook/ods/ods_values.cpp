@@ -2,10 +2,10 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdint>
 #include <span>
 
 #include "workbook/cells/excel_dates.hpp"
+#include "workbook/cells/plain_decimal.hpp"
 
 namespace brelvo {
 namespace {
@@ -29,42 +29,17 @@ bool take_component(std::string_view& s, double& value, char& designator) {
     return true;
 }
 
-// Plain decimals of at most 15 digits ("4096", "-1437.03"), as
-// LibreOffice writes nearly every value: the digits make an integer a
-// double holds exactly, and so does the power of ten under them, so one
-// division, correctly rounded, gives the double from_chars gives.
-bool parse_short_decimal(std::string_view s, double& out) {
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    std::size_t i = s[0] == '-' ? 1 : 0;
-    std::uint64_t digits = 0;
-    std::size_t count = 0, fraction = 0;
-    bool point = false;
-    for (; i < s.size(); ++i) {
-        const char c = s[i];
-        if (c >= '0' && c <= '9') {
-            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-            ++count;
-            fraction += point;
-        } else if (c == '.' && !point && count > 0) {
-            point = true;
-        } else {
-            return false;
-        }
-        if (count > 15) return false;
-    }
-    if (count == 0 || (point && fraction == 0)) return false;
-    const double v = static_cast<double>(digits) / kPowers[fraction];
-    out = s[0] == '-' ? -v : v;
-    return true;
-}
-
 }  // namespace
 
 bool parse_ods_number(std::string_view text, double& out) {
     std::string_view s = trim(text);
     if (!s.empty() && s[0] == '+') s.remove_prefix(1);
     if (s.empty()) return false;
-    if (parse_short_decimal(s, out)) return true;
+    // LibreOffice's own spelling of nearly every value, read without from_chars.
+    if (PlainDecimal plain; parse_plain_decimal(s, plain)) {
+        out = plain.value();
+        return true;
+    }
     const auto res = std::from_chars(s.data(), s.data() + s.size(), out);
     return res.ec == std::errc() && res.ptr == s.data() + s.size() && std::isfinite(out);
 }
