@@ -191,6 +191,36 @@ struct Tag : xml_scan::StartTag {
     bool libreoffice_cell = false;
 };
 
+namespace detail {
+
+/// The attributes of a text cell and of a number cell exactly as
+/// LibreOffice writes them, after the cell's name at `i`: each is one
+/// comparison. Nothing is noted unless the whole tag is one of them.
+inline bool libreoffice_text_or_number(const char* i, const char* end, Tag& tag, TagAttributes& a) {
+    static constexpr char kText[] = " office:value-type=\"string\" calcext:value-type=\"string\">";
+    static constexpr char kNumber[] = " office:value-type=\"float\" office:value=\"";
+    static constexpr char kNumberEnd[] = "\" calcext:value-type=\"float\">";
+    if (at(i, end, kText)) {
+        a.take(Attr::ValueType, "string");
+        a.take_calcext_type("string");
+        tag.self_closing = false;
+        tag.after = i + (sizeof kText - 1);
+        return true;
+    }
+    if (!at(i, end, kNumber)) return false;
+    const char* value = i + (sizeof kNumber - 1);
+    const char* close = xml_scan::find_byte(value, end, '"');
+    if (close == nullptr || !at(close, end, kNumberEnd)) return false;
+    a.take(Attr::ValueType, "float");
+    a.take(Attr::Value, std::string_view(value, static_cast<std::size_t>(close - value)));
+    a.take_calcext_type("float");
+    tag.self_closing = false;
+    tag.after = close + (sizeof kNumberEnd - 1);
+    return true;
+}
+
+}  // namespace detail
+
 /// Scans the start tag whose '<' is at `p` (p[1] must be neither '/', '?'
 /// nor '!'), noting its attributes in `a`; the same tag as
 /// xml_scan::start_tag reads.
@@ -203,6 +233,7 @@ inline Scan start_tag(const char* p, const char* end, Tag& tag, TagAttributes& a
         tag.local = tag.qname.substr(6);
         tag.element = Element::Cell;
         tag.libreoffice_cell = true;
+        if (detail::libreoffice_text_or_number(i, end, tag, a)) return Scan::Done;
     } else {
         while (i != end && !xml_scan::is_name_end(*i)) ++i;
         if (i == end) return Scan::NeedMore;
