@@ -35,20 +35,33 @@ std::size_t SheetTable::add_column(std::string label) {
 }
 
 std::size_t SheetTable::append_row() {
-    for (auto& c : columns_) {
-        c.kinds.push_back(static_cast<std::uint8_t>(CellKind::Empty));
-        c.bits.push_back(0);
-        if (!c.formats.empty()) c.formats.push_back(kNoFormat);
-    }
-    return rows_++;
+    resize_rows(rows_ + 1);
+    return rows_ - 1;
 }
+
+namespace {
+
+// Rows zeroed at a time within a column's reserved room. A reader grows the
+// table a row at a time; zeroing each column's arrays once per stretch of
+// rows, not once per row, takes that cost off every row.
+constexpr std::size_t kRowsZeroedAhead = 1024;
+
+// Makes `cells` hold at least `rows` cells; the ones beyond the table's rows
+// stay zero (empty) until the table reaches them.
+template <class T>
+void zero_ahead(LargeArray<T>& cells, std::size_t rows) {
+    if (cells.size() >= rows) return;
+    cells.resize_zeroed(std::max(rows, std::min(cells.capacity(), rows + kRowsZeroedAhead)));
+}
+
+}  // namespace
 
 void SheetTable::resize_rows(std::size_t rows) {
     if (rows <= rows_) return;
     for (auto& c : columns_) {
-        c.kinds.resize_zeroed(rows);
-        c.bits.resize_zeroed(rows);
-        if (!c.formats.empty()) c.formats.resize_zeroed(rows);
+        zero_ahead(c.kinds, rows);
+        zero_ahead(c.bits, rows);
+        if (!c.formats.empty()) zero_ahead(c.formats, rows);
     }
     rows_ = rows;
 }
