@@ -29,7 +29,7 @@ std::size_t SheetTable::add_column(std::string label) {
     Column c;
     static_assert(static_cast<std::uint8_t>(CellKind::Empty) == 0);
     c.kinds.resize_zeroed(rows_);
-    c.bits.resize_zeroed(rows_);
+    c.narrow.resize_zeroed(rows_);
     columns_.push_back(std::move(c));
     return columns_.size() - 1;
 }
@@ -60,7 +60,10 @@ void SheetTable::resize_rows(std::size_t rows) {
     if (rows <= rows_) return;
     for (auto& c : columns_) {
         zero_ahead(c.kinds, rows);
-        zero_ahead(c.bits, rows);
+        if (c.is_wide)
+            zero_ahead(c.wide, rows);
+        else
+            zero_ahead(c.narrow, rows);
         if (!c.formats.empty()) zero_ahead(c.formats, rows);
     }
     rows_ = rows;
@@ -69,9 +72,22 @@ void SheetTable::resize_rows(std::size_t rows) {
 void SheetTable::reserve_rows(std::size_t rows) {
     for (auto& c : columns_) {
         c.kinds.reserve(rows);
-        c.bits.reserve(rows);
+        if (c.is_wide)
+            c.wide.reserve(rows);
+        else
+            c.narrow.reserve(rows);
         if (!c.formats.empty()) c.formats.reserve(rows);
     }
+}
+
+// A payload of the column needs 8 bytes: every payload moves to 8-byte
+// cells, as many and with as much room as the 4-byte ones had.
+void SheetTable::widen(Column& c) {
+    c.wide.reserve(c.narrow.capacity());
+    c.wide.resize_zeroed(c.narrow.size());
+    for (std::size_t r = 0; r < c.narrow.size(); ++r) c.wide[r] = c.narrow[r];
+    LargeArray<std::uint32_t>().swap(c.narrow);
+    c.is_wide = true;
 }
 
 // The numbers of the column stop sharing one format: each cell gets its
@@ -119,7 +135,8 @@ void SheetTable::set_empty(std::size_t row, std::size_t col) { put(row, col, Cel
 void SheetTable::shrink_to_fit() {
     for (auto& c : columns_) {
         c.kinds.shrink_to_fit();
-        c.bits.shrink_to_fit();
+        c.narrow.shrink_to_fit();
+        c.wide.shrink_to_fit();
         c.formats.shrink_to_fit();
     }
     strings_.shrink_to_fit();
@@ -128,7 +145,7 @@ void SheetTable::shrink_to_fit() {
 std::size_t SheetTable::memory_bytes() const {
     std::size_t n = strings_.byte_size() + strings_.size() * sizeof(std::uint64_t);
     for (const auto& c : columns_)
-        n += c.kinds.capacity() + c.bits.capacity() * sizeof(std::uint64_t) + c.formats.capacity() * sizeof(FormatId);
+        n += c.kinds.capacity() + c.narrow.capacity() * sizeof(std::uint32_t) + c.wide.capacity() * sizeof(std::uint64_t) + c.formats.capacity() * sizeof(FormatId);
     return n;
 }
 
