@@ -185,6 +185,7 @@ private:
     std::uint64_t col_ = 0;         // 0-based column of the next cell in the row
     // The cells of the current row, waiting for the row's end.
     std::vector<CellRun> pending_;
+    TagAttributes scanned_;  // of the tag the fast path is at
     std::string text_;
     std::string string_value_;
     std::size_t sheet_expansion_left_ = kSheetExpansion;
@@ -469,7 +470,9 @@ SheetReader::Scan SheetReader::scan_one(const char* p, const char* end, const ch
     if (end - p < 2) return Scan::NeedMore;
     if (p[1] == '/') return in_row_ ? scan_row_end(p, end, after) : Scan::Other;
     if (p[1] == '?' || p[1] == '!') return Scan::Other;
-    TagAttributes a;
+    // One set of attributes for every tag scanned: cleared, not built anew.
+    TagAttributes& a = scanned_;
+    a.clear();
     ods_scan::Tag tag;
     const Scan s = ods_scan::start_tag(p, end, tag, a);
     if (s != Scan::Done) return s;
