@@ -28,29 +28,33 @@ std::size_t SheetTable::add_column(std::string label) {
     labels_.push_back(std::move(label));
     Column c;
     static_assert(static_cast<std::uint8_t>(CellKind::Empty) == 0);
-    c.kinds.resize_zeroed(rows_);
-    c.bits.resize_zeroed(rows_);
+    c.kinds.resize_zeroed(sized_rows_);
+    c.bits.resize_zeroed(sized_rows_);
     columns_.push_back(std::move(c));
     return columns_.size() - 1;
 }
 
 std::size_t SheetTable::append_row() {
-    for (auto& c : columns_) {
-        c.kinds.push_back(static_cast<std::uint8_t>(CellKind::Empty));
-        c.bits.push_back(0);
-        if (!c.formats.empty()) c.formats.push_back(kNoFormat);
-    }
-    return rows_++;
+    resize_rows(rows_ + 1);
+    return rows_ - 1;
 }
 
-void SheetTable::resize_rows(std::size_t rows) {
-    if (rows <= rows_) return;
-    for (auto& c : columns_) {
-        c.kinds.resize_zeroed(rows);
-        c.bits.resize_zeroed(rows);
-        if (!c.formats.empty()) c.formats.resize_zeroed(rows);
+// Lengthens every column's arrays to at least `rows`, and on to the room
+// all of them have: that writes nothing, and the rows after it are counted
+// without looking at the columns.
+void SheetTable::size_columns(std::size_t rows) {
+    std::size_t room = static_cast<std::size_t>(-1);
+    for (const auto& c : columns_) {
+        room = std::min({room, c.kinds.capacity(), c.bits.capacity()});
+        if (!c.formats.empty()) room = std::min(room, c.formats.capacity());
     }
-    rows_ = rows;
+    const std::size_t target = columns_.empty() ? rows : std::max(rows, room);
+    for (auto& c : columns_) {
+        c.kinds.resize_zeroed(target);
+        c.bits.resize_zeroed(target);
+        if (!c.formats.empty()) c.formats.resize_zeroed(target);
+    }
+    sized_rows_ = target;
 }
 
 void SheetTable::reserve_rows(std::size_t rows) {
@@ -65,8 +69,8 @@ void SheetTable::reserve_rows(std::size_t rows) {
 // own, the earlier ones the format they shared.
 void SheetTable::split_formats(Column& c, std::size_t row, FormatId format) {
     const auto shared = static_cast<FormatId>(c.format);
-    c.formats.reserve(std::max(c.kinds.capacity(), rows_));
-    c.formats.resize_zeroed(rows_);
+    c.formats.reserve(std::max(c.kinds.capacity(), sized_rows_));
+    c.formats.resize_zeroed(sized_rows_);
     if (shared != kNoFormat)
         for (std::size_t r = 0; r < rows_; ++r) c.formats[r] = shared;
     c.formats[row] = format;
@@ -105,10 +109,11 @@ void SheetTable::set_empty(std::size_t row, std::size_t col) { put(row, col, Cel
 
 void SheetTable::shrink_to_fit() {
     for (auto& c : columns_) {
-        c.kinds.shrink_to_fit();
-        c.bits.shrink_to_fit();
-        c.formats.shrink_to_fit();
+        c.kinds.shrink_to(rows_);
+        c.bits.shrink_to(rows_);
+        if (!c.formats.empty()) c.formats.shrink_to(rows_);
     }
+    sized_rows_ = rows_;
     strings_.shrink_to_fit();
 }
 

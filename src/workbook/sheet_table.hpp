@@ -66,8 +66,14 @@ public:
     std::size_t append_row();
     void reserve_rows(std::size_t rows);
     /// Extends the table to `rows` rows, the new ones of empty cells (a
-    /// smaller count leaves the table as it is).
-    void resize_rows(std::size_t rows);
+    /// smaller count leaves the table as it is). Within the room the
+    /// columns have (see sized_rows_) that is only a count: a reader adds
+    /// its rows one at a time.
+    void resize_rows(std::size_t rows) {
+        if (rows <= rows_) return;
+        if (rows > sized_rows_) size_columns(rows);
+        rows_ = rows;
+    }
     /// Sets one cell. A text is copied into the table's pool.
     void set(std::size_t row, std::size_t col, const CellValue& value);
     void set_text(std::size_t row, std::size_t col, std::string_view text);
@@ -115,6 +121,7 @@ private:
         }
     }
     void split_formats(Column& c, std::size_t row, FormatId format);
+    void size_columns(std::size_t rows);
     void put(std::size_t row, std::size_t col, CellKind kind, std::uint64_t bits) {
         columns_[col].kinds[row] = static_cast<std::uint8_t>(kind);
         columns_[col].bits[row] = bits;
@@ -124,6 +131,10 @@ private:
     std::vector<std::string> labels_;
     std::vector<Column> columns_;
     std::size_t rows_ = 0;
+    // The length of every column's arrays (each per-cell format array too,
+    // where there is one): the rows, then as many empty cells as the
+    // columns had room for, which cost nothing (room is zero bytes).
+    std::size_t sized_rows_ = 0;
     StringPool strings_;
     NumberFormats formats_;
 };
