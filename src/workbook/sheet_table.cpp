@@ -91,20 +91,6 @@ void SheetTable::set(std::size_t row, std::size_t col, const CellValue& value) {
 void SheetTable::set_text(std::size_t row, std::size_t col, std::string_view text) {
     set_text_id(row, col, strings_.add(text));
 }
-void SheetTable::set_text_id(std::size_t row, std::size_t col, StringPool::Id id) { put(row, col, CellKind::Text, id); }
-void SheetTable::set_whole(std::size_t row, std::size_t col, std::int64_t v, FormatId format) {
-    put(row, col, CellKind::Whole, static_cast<std::uint64_t>(v));
-    put_format(row, col, format);
-}
-void SheetTable::set_decimal(std::size_t row, std::size_t col, double v, FormatId format) {
-    put(row, col, CellKind::Decimal, std::bit_cast<std::uint64_t>(v));
-    put_format(row, col, format);
-}
-void SheetTable::set_datetime(std::size_t row, std::size_t col, DateTime v, FormatId format) {
-    put(row, col, CellKind::DateTime, std::bit_cast<std::uint64_t>(v.days));
-    put_format(row, col, format);
-}
-void SheetTable::set_boolean(std::size_t row, std::size_t col, bool v) { put(row, col, CellKind::Boolean, v ? 1 : 0); }
 void SheetTable::set_empty(std::size_t row, std::size_t col) { put(row, col, CellKind::Empty, 0); }
 
 void SheetTable::shrink_to_fit() {

@@ -52,16 +52,8 @@ bool parse_double(std::string_view s, double& out) {
     return res.ec == std::errc() && res.ptr == s.data() + s.size() && std::isfinite(out);
 }
 
-// `readable_end`, where given, is the end of the buffer that `s` lies in: as
-// long as 8 bytes are there, up to 8 digits are read as one word.
-bool parse_index(std::string_view s, std::size_t& out, const char* readable_end = nullptr) {
-    if (!s.empty() && s.size() <= 8 && readable_end != nullptr && readable_end - s.data() >= 8) {
-        std::uint32_t v = 0;
-        if (parse_short_digits(s.data(), s.size(), v)) {
-            out = v;
-            return true;
-        }
-    }
+// An index, style or row number in any form the general path accepts.
+bool parse_any_index(std::string_view s, std::size_t& out) {
     // Plain digits, the usual form, without the general conversion.
     if (!s.empty() && s.size() <= 9) {
         std::size_t v = 0;
@@ -81,6 +73,19 @@ bool parse_index(std::string_view s, std::size_t& out, const char* readable_end 
     if (s.empty()) return false;
     const auto res = std::from_chars(s.data(), s.data() + s.size(), out);
     return res.ec == std::errc() && res.ptr == s.data() + s.size();
+}
+
+// `readable_end`, where given, is the end of the buffer that `s` lies in: as
+// long as 8 bytes are there, up to 8 digits are read as one word.
+inline bool parse_index(std::string_view s, std::size_t& out, const char* readable_end = nullptr) {
+    if (s.size() - 1 < 8 /* 1 to 8 */ && readable_end != nullptr && readable_end - s.data() >= 8) {
+        std::uint32_t v = 0;
+        if (parse_short_digits(s.data(), s.size(), v)) {
+            out = v;
+            return true;
+        }
+    }
+    return parse_any_index(s, out);
 }
 
 // The column letters at the start of a cell reference, in either case, as
@@ -278,15 +283,17 @@ void WorksheetReader::start_row(const std::string_view* r) {
 }
 
 void WorksheetReader::note_row_digits(std::string_view r) {
-    if (r.size() > sizeof row_digits_) return;
-    for (char ch : r) {
-        if (ch < '0' || ch > '9') return;
+    constexpr std::size_t kWord = sizeof row_digits_;
+    if (r.size() > kWord) return;
+    unsigned char digits[kWord] = {}, mask[kWord] = {};
+    for (std::size_t i = 0; i < r.size(); ++i) {
+        if (r[i] < '0' || r[i] > '9') return;
+        digits[i] = static_cast<unsigned char>(r[i]);
+        mask[i] = 0xFF;
     }
-    unsigned char mask[sizeof row_digits_] = {};
-    std::memset(mask, 0xFF, r.size());
-    row_digits_ = 0;
-    std::memcpy(&row_digits_, r.data(), r.size());
-    std::memcpy(&row_digits_mask_, mask, sizeof mask);
+    // In memory order, as the cells' digits are loaded.
+    std::memcpy(&row_digits_, digits, kWord);
+    std::memcpy(&row_digits_mask_, mask, kWord);
     row_digits_size_ = r.size();
 }
 
