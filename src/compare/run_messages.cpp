@@ -33,4 +33,14 @@ std::string run_failure_box(const std::string& message) { return "Errore durante
 
 std::string preview_failure_log(const std::string& message) { return "Errore anteprima: " + message; }
 
+const char* run_phase(RunStep step) {
+    switch (step) {
+        case RunStep::KeysOfFile1: return "run_comparison / chiavi del File 1";
+        case RunStep::KeysOfFile2: return "run_comparison / chiavi del File 2";
+        case RunStep::Choices: return "run_comparison / lettura delle scelte";
+        case RunStep::Result: return "run_comparison / costruzione del risultato";
+    }
+    return "run_comparison";
+}
+
 }  // namespace brelvo

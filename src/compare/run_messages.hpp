@@ -35,4 +35,10 @@ std::string run_failure_box(const std::string& message);
 /// "Errore anteprima: {message}" (the preview's box shows the message alone)
 std::string preview_failure_log(const std::string& message);
 
+/// The steps of a run as the diagnostic report of its failure names them
+/// ("Fase: {phase}"): the validation, each step the run reports, the writing.
+inline constexpr const char* kValidationPhase = "run_comparison / validazione";
+const char* run_phase(RunStep step);
+inline constexpr const char* kWritingPhase = "run_comparison / scrittura del file";
+
 }  // namespace brelvo

@@ -17,6 +17,7 @@
 namespace brelvo {
 namespace {
 
+using testing::labels_of;
 using testing::make_table;
 using testing::ScratchDir;
 using testing::text;
@@ -79,12 +80,6 @@ ReportContext context() {
     c.rules2.regex_enabled = true;
     c.rules2.regex_pattern = "[^0-9a-z]";
     return c;
-}
-
-std::vector<std::string> labels_of(const TableView& t) {
-    std::vector<std::string> labels;
-    for (std::size_t c = 0; c < t.column_count(); ++c) labels.emplace_back(t.column_label(c));
-    return labels;
 }
 
 std::vector<Row> rows_of(const TableView& t) {

@@ -33,20 +33,27 @@ done
 pid=$!
 trap 'kill "$pid" "$wm" 2>/dev/null || true; wait 2>/dev/null || true' EXIT
 
-# The window, once mapped and maximised by the window manager: then its
-# geometry no longer changes.
+# The window, once managed and maximised by the window manager: then its
+# geometry no longer changes. The program asks for the maximised state
+# itself, so that state alone does not say openbox has framed the window
+# yet; the frame extents openbox sets when it takes the window in do. On a
+# loaded machine openbox can be slow to get there, hence three equal
+# samples in a row rather than two.
 win=""
 last=""
+same=0
 stable=""
-for _ in $(seq 1 100); do
+for _ in $(seq 1 150); do
   sleep 0.2
   kill -0 "$pid" 2>/dev/null || { echo "$screen: the program ended"; exit 1; }
   [ -n "$win" ] || win=$(xdotool search --onlyvisible --name '^Brelvo Excel Comparator$' 2>/dev/null | head -1 || true)
   [ -n "$win" ] || continue
   xprop -id "$win" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_MAXIMIZED_VERT || continue
+  xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null | grep -q = || continue
   now=$(xwininfo -id "$win" | awk '/Absolute upper-left [XY]|Width|Height/ {printf "%s ", $NF}')
-  if [ "$now" = "$last" ]; then stable=1; break; fi
+  if [ "$now" = "$last" ]; then same=$((same + 1)); else same=0; fi
   last=$now
+  if [ "$same" -ge 2 ]; then stable=1; break; fi
 done
 [ -n "$win" ] || { echo "$screen: no window appeared"; exit 1; }
 [ -n "$stable" ] || { echo "$screen: the window was not maximised (last geometry: ${last:-none})"; exit 1; }

@@ -14,7 +14,6 @@
 
 #include "support/test_tables.hpp"
 #include "workbook/cells/cell_text.hpp"
-#include "workbook/table/table_view.hpp"
 
 namespace brelvo::testing {
 
@@ -40,8 +39,8 @@ inline SheetTable file2() {
 inline const std::vector<std::string> kKeys1{"a1", "a1", "", "b2", "7"};
 inline const std::vector<std::string> kKeys2{"a1", "c3", "", "a1", "7", ""};
 
-/// One row of a result: the row of file 1 and the row of file 2 it shows.
 inline constexpr int N = -1;  // no row on that side
+/// One row of a result: the row of file 1 and the row of file 2 it shows.
 struct Pair {
     int left, right;
 };
@@ -52,11 +51,5 @@ inline const std::vector<Pair> kPairs{{0, 0}, {0, 3}, {1, 0}, {1, 3}, {2, 2}, {2
 /// file 1's other columns, file 2's other column, the origin.
 inline const std::vector<std::string> kJoinedLabels{"brelvo_processed_key", "Codice_file1", "Codice_file2", "Nome",
                                                     "Prezzo",               "Qta",          "_merge"};
-
-inline std::vector<std::string> labels_of(const TableView& t) {
-    std::vector<std::string> labels;
-    for (std::size_t c = 0; c < t.column_count(); ++c) labels.emplace_back(t.column_label(c));
-    return labels;
-}
 
 }  // namespace brelvo::testing

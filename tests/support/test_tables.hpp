@@ -28,4 +28,11 @@ inline SheetTable column_table(const std::vector<CellValue>& values) {
 
 inline CellValue text(const char* s) { return std::string(s); }
 
+/// The column labels of any table, stored or composed, in order.
+inline std::vector<std::string> labels_of(const TableView& t) {
+    std::vector<std::string> labels;
+    for (std::size_t c = 0; c < t.column_count(); ++c) labels.emplace_back(t.column_label(c));
+    return labels;
+}
+
 }  // namespace brelvo::testing

@@ -30,17 +30,6 @@ struct RunOutcome {
     std::string path;
 };
 
-// The step of a run as the diagnostic report names it.
-const char* phase_of(RunStep step) {
-    switch (step) {
-        case RunStep::KeysOfFile1: return "run_comparison / chiavi del File 1";
-        case RunStep::KeysOfFile2: return "run_comparison / chiavi del File 2";
-        case RunStep::Choices: return "run_comparison / lettura delle scelte";
-        case RunStep::Result: return "run_comparison / costruzione del risultato";
-    }
-    return "run_comparison";
-}
-
 // One file of the change report: the stored table, the key columns the
 // validation found in it, and the keys just derived from those columns.
 ReportSide report_side(const SheetTable& table, const KeyLabels& columns, KeyColumn keys) {
@@ -53,7 +42,7 @@ ReportSide report_side(const SheetTable& table, const KeyLabels& columns, KeyCol
 
 void ExcelComparatorApp::run_comparison() {
     // Names the step that is running, for the diagnostic report of a failure.
-    std::string phase = "run_comparison / validazione";
+    std::string phase = kValidationPhase;
     std::optional<RunOutcome> outcome;
     try {
         BusyCursor busy(root);
@@ -77,7 +66,7 @@ void ExcelComparatorApp::run_comparison() {
         // has no condition and no join kind: they are not read for it.
         std::string path;
         RunHooks hooks;
-        hooks.on_step = [&](RunStep step) { phase = phase_of(step); };
+        hooks.on_step = [&](RunStep step) { phase = run_phase(step); };
         hooks.choose = [&](RunSettings& chosen) {
             chosen.output_mode = parse_output_mode(get_text(field::output_mode));
             if (chosen.output_mode != OutputMode::Differences) {
@@ -103,13 +92,13 @@ void ExcelComparatorApp::run_comparison() {
             const std::unique_ptr<DifferenceReport> report =
                 build_difference_report(report_side(table1, columns1, std::move(run.keys1)),
                                         report_side(table2, columns2, std::move(run.keys2)), context);
-            phase = "run_comparison / scrittura del file";
+            phase = kWritingPhase;
             write_workbook(path, report->sheets());
             outcome = RunOutcome{{}, 0, report->counts(), path};
         } else {
             const std::unique_ptr<ComparisonResult> result =
                 build_result(table1, std::move(run.keys1), table2, std::move(run.keys2), run.settings);
-            phase = "run_comparison / scrittura del file";
+            phase = kWritingPhase;
             write_table(path, *result);
             outcome = RunOutcome{run.settings.compare_mode, result->row_count(), std::nullopt, path};
         }

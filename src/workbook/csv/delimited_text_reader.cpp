@@ -8,6 +8,7 @@
 #include "workbook/cells/table_filler.hpp"
 #include "workbook/csv/csv_messages.hpp"
 #include "workbook/csv/delimited_fields.hpp"
+#include "workbook/csv/repeated_texts.hpp"
 #include "workbook/csv/separator_choice.hpp"
 #include "workbook/csv/text_encoding.hpp"
 #include "workbook/failure.hpp"
@@ -38,7 +39,9 @@ public:
     void field(std::size_t record, std::size_t column, std::string_view text) override {
         if (column >= kWorksheetMaxColumns) throw WorkbookError(too_many_columns_message(filler_.sheet_name()));
         if (record > kWorksheetMaxDataRows) throw WorkbookError(too_many_rows_message(filler_.sheet_name()));
-        filler_.text(record + 1, column, text);
+        if (record == 0) return filler_.text(1, column, text);
+        if (column >= repeated_.size()) repeated_.resize(column + 1);
+        filler_.text_id(record + 1, column, repeated_[column].id(text, filler_.strings()));
     }
 
     /// Completes the table: every header field has its column, every column its label.
@@ -46,6 +49,7 @@ public:
 
 private:
     TableFiller filler_;
+    std::vector<RepeatedTexts> repeated_;  // by column
 };
 
 // The text turned out not to be UTF-8 after all: read it again as Windows-1252.

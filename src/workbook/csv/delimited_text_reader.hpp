@@ -12,7 +12,8 @@
 // value, and the worksheet's limits apply.
 //
 // The file is read a piece at a time and decoded as it goes: besides the
-// table only a piece and a field cut by its end are held.
+// table only a piece and a field cut by its end are held. The texts a column
+// repeats are kept once in the table (repeated_texts.hpp).
 
 #include <cstddef>
 #include <string>

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "workbook/cells/cell_text.hpp"
 #include "workbook/cells/column_letters.hpp"
 #include "workbook/cells/excel_serial.hpp"
@@ -35,7 +39,7 @@ constexpr std::string_view kTailMargins =
     "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
     "footer=\"0.3\"/></worksheet>";
 
-void append_unsigned(std::uint64_t v, std::string& out) {
+void append_unsigned(std::uint64_t v, XmlBuffer& out) {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
     out.append(digits, static_cast<std::size_t>(end - digits));
@@ -44,8 +48,44 @@ void append_unsigned(std::uint64_t v, std::string& out) {
 // True for a byte that goes into character data as it is.
 bool is_plain(unsigned char b) { return b >= 0x20 && b < 0x80 && b != '&' && b != '<' && b != '>' && b != '_'; }
 
+#if defined(__SSE2__)
+// The bytes of `x` that are not plain, as a bit mask.
+int odd_bytes(__m128i x) {
+    // As signed bytes, those from 0x80 up are negative: below 0x20 too.
+    const __m128i low = _mm_cmplt_epi8(x, _mm_set1_epi8(0x20));
+    const __m128i markup = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('&')),
+                                        _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('<')),
+                                                     _mm_cmpeq_epi8(x, _mm_set1_epi8('>'))));
+    const __m128i underscore = _mm_cmpeq_epi8(x, _mm_set1_epi8('_'));
+    return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(low, markup), underscore));
+}
+#endif
+
+// True when every byte of `text` is plain: most texts of a table, looked at
+// 16 bytes at a time where the processor has SSE2 (every x86-64 one), a
+// short text in one go from two overlapping loads.
+bool all_plain(std::string_view text) {
+    const char* p = text.data();
+    const std::size_t n = text.size();
+#if defined(__SSE2__)
+    if (n >= 16) {
+        for (std::size_t i = 0; i + 16 <= n; i += 16)
+            if (odd_bytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))) != 0) return false;
+        return odd_bytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16))) == 0;
+    }
+    if (n >= 8) {
+        const __m128i head = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        const __m128i tail = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + n - 8));
+        return odd_bytes(_mm_unpacklo_epi64(head, tail)) == 0;
+    }
+#endif
+    for (std::size_t i = 0; i < n; ++i)
+        if (!is_plain(static_cast<unsigned char>(p[i]))) return false;
+    return true;
+}
+
 // Appends UTF-8 text with the markup characters escaped.
-void append_markup_escaped(std::string_view text, std::string& out) {
+void append_markup_escaped(std::string_view text, XmlBuffer& out) {
     std::size_t run = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -171,7 +211,8 @@ void WorksheetXml::append_columns() {
         append_unsigned(c + 1, buffer_);
         buffer_ += "\" width=\"";
         char buf[32];
-        buffer_.append(buf, std::to_chars(buf, buf + sizeof buf, widths_[c]).ptr);
+        const char* end = std::to_chars(buf, buf + sizeof buf, widths_[c]).ptr;
+        buffer_.append(buf, static_cast<std::size_t>(end - buf));
         buffer_ += "\" customWidth=\"1\"/>";
     }
     buffer_ += "</cols>";
@@ -198,7 +239,7 @@ void WorksheetXml::append_label_row() {
     for (std::size_t c = 0; c < table_.column_count(); ++c)
         append_text_cell(c, table_.column_label(c), styles_.header);
     if (buffer_.size() == empty_size)
-        buffer_.resize(start);
+        buffer_.truncate(start);
     else
         buffer_ += "</row>";
 }
@@ -239,7 +280,7 @@ void WorksheetXml::append_row(std::size_t row) {
         if (changed && buffer_.size() == cell_start) append_blank_cell(c, styles_.changed);
     }
     if (buffer_.size() == empty_size)
-        buffer_.resize(start);  // a row of blanks is left out
+        buffer_.truncate(start);  // a row of blanks is left out
     else
         buffer_ += "</row>";
 }
@@ -255,12 +296,7 @@ void WorksheetXml::open_cell(std::size_t col) {
 void WorksheetXml::append_text_cell(std::size_t col, std::string_view text, std::uint32_t style) {
     if (text.empty()) return;
     std::string_view encoded = text;
-    bool plain = true;
-    for (const char c : text)
-        if (!is_plain(static_cast<unsigned char>(c))) {
-            plain = false;
-            break;
-        }
+    const bool plain = all_plain(text);
     if (!plain) {
         scratch_.clear();
         append_worksheet_text(text, scratch_);

@@ -34,6 +34,7 @@
 
 #include "workbook/table/table_view.hpp"
 #include "workbook/write/cell_formats.hpp"
+#include "workbook/write/xml_buffer.hpp"
 
 namespace brelvo {
 
@@ -89,7 +90,7 @@ private:
 
     Stage stage_ = Stage::Head;
     std::size_t next_row_ = 0;
-    std::string buffer_;
+    XmlBuffer buffer_;
     std::size_t offset_ = 0;  // bytes of buffer_ already handed out
     std::string scratch_;
     std::uint64_t bytes_read_ = 0;

@@ -18,6 +18,7 @@ namespace brelvo::test {
 namespace {
 
 using App = ExcelComparatorApp;
+using testing::labels_of;
 using testing::make_table;
 using testing::text;
 
@@ -38,12 +39,6 @@ SheetTable file2() {
                                                     {text("ACME"), std::int64_t{2}, text("C3")},
                                                     {text("Acme"), std::int64_t{3}, text(" A1")},
                                                 });
-}
-
-std::vector<std::string> labels_of(const TableView& t) {
-    std::vector<std::string> labels;
-    for (std::size_t c = 0; c < t.column_count(); ++c) labels.emplace_back(t.column_label(c));
-    return labels;
 }
 
 class KeyColumnsTest : public LoadedAppTest {

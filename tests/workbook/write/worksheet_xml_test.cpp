@@ -81,6 +81,29 @@ TEST(WorksheetXml, WritesEachCellWithItsTypeAndExactValue) {
     }
 }
 
+// Texts are looked at several bytes at a time: a byte that needs encoding
+// is found at every place of a text of every length around those blocks.
+TEST(WorksheetXml, EncodesAnOddByteAtAnyPlaceOfAText) {
+    const struct {
+        const char* odd;
+        const char* written;
+    } odds[] = {
+        {"&", "&amp;"},   {"<", "&lt;"},           {">", "&gt;"}, {"\x01", "_x0001_"}, {"\x1F", "_x001F_"},
+        {"\xFF", "\xEF\xBF\xBD"}, {"_x0041_", "_x005F_x0041_"}, {"\xC3\xA8", "\xC3\xA8"},
+    };
+    for (const auto& odd : odds) {
+        for (std::size_t length = 1; length <= 40; ++length) {
+            for (std::size_t at = 0; at < length; ++at) {
+                const std::string before(at, 'a'), after(length - at - 1, 'b');
+                const std::string text = before + odd.odd + after;
+                const std::string expected =
+                    R"(<c r="B2" t="inlineStr"><is><t>)" + before + odd.written + after + "</t></is></c>";
+                ASSERT_EQ(cell_xml(text), expected) << "length " << length << " at " << at;
+            }
+        }
+    }
+}
+
 TEST(WorksheetXml, FramesTheRowsWithTheUsedRange) {
     SheetTable t;
     for (int c = 0; c < 28; ++c) t.add_column("c" + std::to_string(c));
