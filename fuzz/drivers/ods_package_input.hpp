@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "drivers/same_number_formats.hpp"
 #include "drivers/stored_zip.hpp"
 #include "workbook/cells/cell_text.hpp"
 #include "workbook/failure.hpp"
@@ -30,7 +31,7 @@ namespace brelvo::fuzz {
 inline constexpr std::size_t kFuzzMaxOdsCells = 250'000;
 
 /// Reads sheet `name` through the fast path and the general one and aborts
-/// when they disagree; gives the table, or throws the WorkbookError both gave.
+/// when they disagree (on a value or a number format); gives the table, or throws the WorkbookError both gave.
 inline SheetTable read_ods_sheet_both_ways(const ZipPackage& package, const std::string& name) {
     auto read = [&](bool fast, std::string& failure) -> std::optional<SheetTable> {
         try {
@@ -45,7 +46,7 @@ inline SheetTable read_ods_sheet_both_ways(const ZipPackage& package, const std:
     const std::optional<SheetTable> general = read(false, general_failure);
     if (fast.has_value() != general.has_value() || fast_failure != general_failure) std::abort();
     if (!fast) throw WorkbookError(fast_failure);
-    if (!(*fast == *general)) std::abort();
+    if (!(*fast == *general) || !same_number_formats(*fast, *general)) std::abort();
     return std::move(*fast);
 }
 

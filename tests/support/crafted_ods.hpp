@@ -19,12 +19,18 @@ inline constexpr const char* kOdsNamespaces =
     R"( xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0")"
     R"( xmlns:calcext="urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0")"
     R"( xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0")"
+    R"( xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0")"
+    R"( xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0")"
     R"( xmlns:dc="http://purl.org/dc/elements/1.1/")";
 
-/// A content part whose office:spreadsheet holds `tables` (table:table elements).
-inline std::string ods_content(const std::string& tables) {
+/// A content part whose office:spreadsheet holds `tables` (table:table
+/// elements), with `styles` (data styles and cell styles) as its automatic
+/// styles.
+inline std::string ods_content(const std::string& tables, const std::string& styles = "") {
+    const std::string automatic =
+        styles.empty() ? "<office:automatic-styles/>" : "<office:automatic-styles>" + styles + "</office:automatic-styles>";
     return std::string(R"(<?xml version="1.0" encoding="UTF-8"?><office:document-content)") + kOdsNamespaces +
-           R"( office:version="1.3"><office:automatic-styles/><office:body><office:spreadsheet>)"
+           R"( office:version="1.3">)" + automatic + R"(<office:body><office:spreadsheet>)"
            R"(<table:calculation-settings table:automatic-find-labels="false"/>)" +
            tables + "<table:named-expressions/></office:spreadsheet></office:body></office:document-content>";
 }

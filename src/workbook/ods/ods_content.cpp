@@ -11,6 +11,7 @@
 #include "workbook/cells/sheet_limits.hpp"
 #include "workbook/cells/whole_number.hpp"
 #include "workbook/failure.hpp"
+#include "workbook/ods/ods_cell_scan.hpp"
 #include "workbook/ods/ods_messages.hpp"
 #include "workbook/ods/ods_number_styles.hpp"
 #include "workbook/ods/ods_text.hpp"
@@ -35,6 +36,16 @@ constexpr std::uint64_t kBeyond = std::uint64_t{1} << 40;
 
 std::uint64_t advance(std::uint64_t pos, std::uint64_t by) { return std::min(pos + by, kBeyond); }
 
+// The table is reserved from the content part's size once the first row
+// with values gives the sheet's width: LibreOffice spells a cell with a
+// value in a hundred bytes or more of XML, and a text in a fraction of its
+// cell's (the type twice around its paragraph). Reserving once spares the
+// table growing by copies; the room is only claimed when written, and a
+// sheet that needs more grows as before.
+constexpr std::uint64_t kReservedCellBytes = 128;
+constexpr std::uint64_t kReservedTextShare = 8;  // a text byte per this many bytes of XML
+constexpr std::uint64_t kMaxReservedTextBytes = std::uint64_t{1} << 30;
+
 // A fast-path cell longer than this goes to the general path rather than
 // growing the buffer to hold it whole.
 constexpr std::size_t kMaxFastElement = std::size_t{64} << 10;
@@ -57,38 +68,6 @@ std::uint64_t repeat_count(XmlTokenizer& xml, std::string_view attribute) {
     if (!parse_repeat(raw, n)) xml.fail();
     return n;
 }
-
-// The attributes of a cell that matter, raw: the first of each local name,
-// as XmlTokenizer::attribute finds them.
-struct CellAttributes {
-    std::string_view repeat, type, value, date_value, time_value, boolean_value, string_value, formula_text, style;
-    bool has_repeat = false, has_type = false, has_value = false, has_date = false, has_time = false,
-         has_boolean = false, has_string = false, formula = false, has_style = false;
-    bool error = false;  // calcext:value-type is "error"
-
-    void note(std::string_view local, std::string_view v) {
-        const auto take = [&](bool& has, std::string_view& into) {
-            if (!has) has = true, into = v;
-        };
-        if (local.empty()) return;
-        switch (local[0]) {
-            case 'n': if (xml_scan::same(local, "number-columns-repeated")) take(has_repeat, repeat); break;
-            case 'v':
-                if (xml_scan::same(local, "value-type")) take(has_type, type);
-                else if (xml_scan::same(local, "value")) take(has_value, value);
-                break;
-            case 'd': if (xml_scan::same(local, "date-value")) take(has_date, date_value); break;
-            case 't': if (xml_scan::same(local, "time-value")) take(has_time, time_value); break;
-            case 'b': if (xml_scan::same(local, "boolean-value")) take(has_boolean, boolean_value); break;
-            case 's':
-                if (xml_scan::same(local, "string-value")) take(has_string, string_value);
-                else if (xml_scan::same(local, "style-name")) take(has_style, style);
-                break;
-            case 'f': if (xml_scan::same(local, "formula")) take(formula, formula_text); break;
-            default: break;
-        }
-    }
-};
 
 // What the spreadsheet's settings say about its cells: the null date, day
 // 0 of its serial numbers (1899-12-30 unless table:null-date says otherwise).
@@ -142,6 +121,12 @@ void for_each_table(XmlTokenizer& xml, SpreadsheetSettings& settings, OnTable&& 
     xml.fail();
 }
 
+// One sheet's rows and cells, read in one flat loop: a row is open from
+// its start tag to its end tag, and its cells wait in `pending_` for the
+// row's repeat count. Rows and cells in the shapes LibreOffice writes go
+// through scan_fast(), straight from the tokenizer's buffer; everything
+// else, and anything damaged, token by token, which reads the same rows
+// and cells the same way and reports what is wrong.
 class SheetReader {
 public:
     SheetReader(XmlTokenizer& xml, const SpreadsheetSettings& settings, const OdsReadOptions& options,
@@ -151,6 +136,7 @@ public:
           settings_(settings),
           fast_path_(options.fast_path),
           fast_cells_(options.fast_cells),
+          part_size_(options.part_size),
           filler_(filler) {}
 
     void run();
@@ -160,22 +146,27 @@ private:
 
     enum class Needs : std::uint8_t { Nothing, Text, TextForBoolean };
     using Scan = xml_scan::Scan;
+    using Attr = ods_scan::Attr;
+    using TagAttributes = ods_scan::TagAttributes;
 
-    void read_row();
+    void start_row(std::uint64_t repeat);
+    void end_row();
+    void reserve_for(std::size_t width);
     void read_cell();
-    static Type type_of(const CellAttributes& a);
-    static bool repeat_of(const CellAttributes& a, std::uint64_t& count);
-    Needs decide(const CellAttributes& a, Type type, const std::string* string_value, CellRun& cell);
+    static Type type_of(const TagAttributes& a);
+    static bool repeat_of(const TagAttributes& a, Attr which, std::uint64_t& count);
+    Needs decide(const TagAttributes& a, Type type, const std::string* string_value, CellRun& cell);
     void finish(Needs needs, Type type, std::string_view text, CellRun& cell);
     void place(const CellRun& cell);
 
-    void scan_cells();
-    Scan scan_cell(const char* p, const char* end, const char*& after);
+    void scan_fast();
+    Scan scan_one(const char* p, const char* end, const char*& after);
+    Scan scan_row_end(const char* p, const char* end, const char*& after);
+    Scan scan_cell(const ods_scan::Tag& tag, const TagAttributes& a, const char* end, const char*& after);
     Scan scan_cell_content(const xml_scan::StartTag& tag, const char* end, std::string_view& raw, const char*& after);
 
-    void commit_row(std::uint64_t repeat);
     void read_column();
-    FormatId format_of(const CellAttributes& a);
+    FormatId format_of(const TagAttributes& a);
     [[noreturn]] void beyond_limits() const { throw WorkbookError(ods_beyond_limits_message(sheet_)); }
 
     static Type type_of(std::string_view t);
@@ -185,12 +176,16 @@ private:
     const SpreadsheetSettings& settings_;
     bool fast_path_;
     std::size_t* fast_cells_;
+    std::uint64_t part_size_;  // 0 once the table is reserved
     TableFiller& filler_;
 
-    std::uint64_t row_ = 0;  // 0-based sheet row of the current row element
-    std::uint64_t col_ = 0;  // 0-based column of the next cell in the row
-    // The cells of the current row, waiting for the row's repeat count.
+    bool in_row_ = false;
+    std::uint64_t row_ = 0;         // 0-based sheet row of the current row element
+    std::uint64_t row_repeat_ = 1;  // its repeat count
+    std::uint64_t col_ = 0;         // 0-based column of the next cell in the row
+    // The cells of the current row, waiting for the row's end.
     std::vector<CellRun> pending_;
+    TagAttributes scanned_;  // of the tag the fast path is at
     std::string text_;
     std::string string_value_;
     std::size_t sheet_expansion_left_ = kSheetExpansion;
@@ -205,32 +200,54 @@ private:
 };
 
 SheetReader::Type SheetReader::type_of(std::string_view t) {
-    if (t == "float" || t == "percentage" || t == "currency") return Type::Number;
-    if (t == "string") return Type::String;
-    if (t == "date") return Type::Date;
-    if (t == "time") return Type::Time;
-    if (t == "boolean") return Type::Boolean;
-    if (t == "void") return Type::Void;
+    switch (t.size()) {
+        case 4:
+            if (t == "date") return Type::Date;
+            if (t == "time") return Type::Time;
+            if (t == "void") return Type::Void;
+            break;
+        case 5: if (t == "float") return Type::Number; break;
+        case 6: if (t == "string") return Type::String; break;
+        case 7: if (t == "boolean") return Type::Boolean; break;
+        case 8: if (t == "currency") return Type::Number; break;
+        case 10: if (t == "percentage") return Type::Number; break;
+        default: break;
+    }
     return Type::Other;
 }
 
 void SheetReader::run() {
     if (settings_.styles != nullptr) style_formats_ = settings_.styles->cell_formats(filler_.formats());
     const std::size_t depth = xml_.depth();
-    for (K k = xml_.next(); k != K::End; k = xml_.next()) {
+    for (;;) {
+        if (fast_path_ && xml_.between_tokens()) scan_fast();
+        const K k = xml_.next();
+        if (k == K::End) break;
         if (k == K::EndTag) {
-            if (xml_.depth() == depth) return;
+            // Inside a row every element is read or skipped whole: the
+            // first end tag is the row's own.
+            if (in_row_) {
+                end_row();
+            } else if (xml_.depth() == depth) {
+                return;
+            }
             continue;
         }
         if (k != K::StartTag) continue;
-        if (xml_.is("table-row")) {
-            read_row();
+        if (in_row_) {
+            if (xml_.is("table-cell") || xml_.is("covered-table-cell")) {
+                read_cell();
+            } else {
+                xml_.skip_element();
+            }
+        } else if (xml_.is("table-row")) {
+            start_row(repeat_count(xml_, "number-rows-repeated"));
         } else if (xml_.is("table-column")) {
             read_column();
         } else if (!xml_.is("table-row-group") && !xml_.is("table-header-rows") && !xml_.is("table-rows") &&
                    !xml_.is("table-column-group") && !xml_.is("table-header-columns") && !xml_.is("table-columns")) {
-            // Columns, shapes, forms, scenarios: nothing of the grid. The
-            // row groups are read through, their rows are the sheet's.
+            // Shapes, forms, scenarios: nothing of the grid. The row groups
+            // are read through, their rows are the sheet's.
             xml_.skip_element();
         }
     }
@@ -256,63 +273,69 @@ void SheetReader::read_column() {
 
 // The format of a number, date or time cell: its own style's, else its
 // column's.
-FormatId SheetReader::format_of(const CellAttributes& a) {
-    if (a.has_style) {
-        if (a.style == last_style_) return last_format_;
-        const auto it = style_formats_.find(std::string(a.style));
-        last_style_.assign(a.style);
+FormatId SheetReader::format_of(const TagAttributes& a) {
+    if (a.has(Attr::StyleName)) {
+        const std::string_view style = a.get(Attr::StyleName);
+        if (style == last_style_) return last_format_;
+        const auto it = style_formats_.find(std::string(style));
+        last_style_.assign(style);
         last_format_ = it != style_formats_.end() ? it->second : kNoFormat;
         return last_format_;
     }
     return col_ < column_formats_.size() ? column_formats_[static_cast<std::size_t>(col_)] : kNoFormat;
 }
 
-void SheetReader::read_row() {
-    const std::uint64_t repeat = repeat_count(xml_, "number-rows-repeated");
-    const std::size_t depth = xml_.depth();
+void SheetReader::start_row(std::uint64_t repeat) {
+    in_row_ = true;
+    row_repeat_ = repeat;
     pending_.clear();
     col_ = 0;
-    for (;;) {
-        if (fast_path_ && xml_.between_tokens()) scan_cells();
-        const K k = xml_.next();
-        if (k == K::End) break;
-        if (k == K::EndTag) {
-            if (xml_.depth() == depth) return commit_row(repeat);
-            continue;
-        }
-        if (k != K::StartTag) continue;
-        if (xml_.is("table-cell") || xml_.is("covered-table-cell")) {
-            read_cell();
-        } else {
-            xml_.skip_element();
-        }
+}
+
+// Puts the row's cells into the sheet `row_repeat_` times. A row without
+// values only moves the position, however often it repeats: that is how
+// LibreOffice writes the million empty rows below a sheet's last one.
+void SheetReader::end_row() {
+    in_row_ = false;
+    const std::uint64_t first = row_;
+    row_ = advance(row_, row_repeat_);
+    if (pending_.empty()) return;
+    if (first + row_repeat_ > kWorksheetMaxRows) beyond_limits();
+    if (part_size_ != 0) {
+        std::size_t width = 0;
+        for (const CellRun& run : pending_) width = std::max(width, run.col + run.count);
+        reserve_for(width);
     }
-    xml_.fail();
+    filler_.repeated_row(static_cast<std::size_t>(first) + 1, static_cast<std::size_t>(row_repeat_), pending_);
+}
+
+void SheetReader::reserve_for(std::size_t width) {
+    const std::uint64_t rows = part_size_ / (kReservedCellBytes * width);
+    filler_.set_rows_hint(static_cast<std::size_t>(std::min<std::uint64_t>(rows, kWorksheetMaxRows)));
+    filler_.set_text_bytes_hint(static_cast<std::size_t>(std::min(part_size_ / kReservedTextShare, kMaxReservedTextBytes)));
+    part_size_ = 0;
 }
 
 // A cell's type is office:value-type; LibreOffice marks an error (a formula
 // whose result is one) only in its own calcext:value-type, next to an
 // office:value-type of "string" with an empty value, and shows the error's
 // name as the cell's text, which is what the .xlsx reader reads for it.
-SheetReader::Type SheetReader::type_of(const CellAttributes& a) {
-    if (a.error) return Type::Error;
-    return a.has_type ? type_of(a.type) : Type::None;
+SheetReader::Type SheetReader::type_of(const TagAttributes& a) {
+    if (a.error()) return Type::Error;
+    return a.has(Attr::ValueType) ? type_of(a.get(Attr::ValueType)) : Type::None;
 }
 
 // The general path: the cell whose start tag is current, token by token.
 void SheetReader::read_cell() {
-    CellAttributes a;
-    a.has_repeat = xml_.attribute("number-columns-repeated", a.repeat);
-    a.has_type = xml_.attribute("value-type", a.type);
+    TagAttributes a;
+    for (std::size_t i = 0; i < ods_scan::kAttrs; ++i) {
+        std::string_view raw;
+        if (xml_.attribute(ods_scan::kAttrNames[i], raw)) a.take(static_cast<Attr>(i), raw);
+    }
     std::string_view calcext_type;
-    a.error = xml_.qualified_attribute("calcext:value-type", calcext_type) && calcext_type == "error";
-    a.has_value = xml_.attribute("value", a.value);
-    a.has_date = xml_.attribute("date-value", a.date_value);
-    a.has_time = xml_.attribute("time-value", a.time_value);
-    a.has_boolean = xml_.attribute("boolean-value", a.boolean_value);
-    a.formula = xml_.attribute("formula", a.formula_text);
+    if (xml_.qualified_attribute(ods_scan::kCalcextValueType, calcext_type)) a.take_calcext_type(calcext_type);
     std::uint64_t count;
-    if (!repeat_of(a, count)) xml_.fail();
+    if (!repeat_of(a, Attr::ColumnsRepeated, count)) xml_.fail();
     string_value_.clear();
     const bool has_string = xml_.attribute_text("string-value", string_value_);
     CellRun cell{static_cast<std::size_t>(col_), static_cast<std::size_t>(count), {}};
@@ -331,9 +354,9 @@ void SheetReader::read_cell() {
     place(cell);
 }
 
-bool SheetReader::repeat_of(const CellAttributes& a, std::uint64_t& count) {
+bool SheetReader::repeat_of(const TagAttributes& a, Attr which, std::uint64_t& count) {
     count = 1;
-    return !a.has_repeat || parse_repeat(a.repeat, count);
+    return !a.has(which) || parse_repeat(a.get(which), count);
 }
 
 // The value of a cell from its attributes, and whether its shown text is
@@ -342,15 +365,15 @@ bool SheetReader::repeat_of(const CellAttributes& a, std::uint64_t& count) {
 // spell as its type (missing, or "1,5" for a float): then the text the
 // cell shows is what the file holds. A formula's 1 or 0 needs the text to
 // tell whether it is a boolean.
-SheetReader::Needs SheetReader::decide(const CellAttributes& a, Type type, const std::string* string_value,
+SheetReader::Needs SheetReader::decide(const TagAttributes& a, Type type, const std::string* string_value,
                                        CellRun& cell) {
     switch (type) {
         case Type::Number: {
             double v;
-            if (!a.has_value || !parse_ods_number(a.value, v)) return Needs::Text;
+            if (!a.has(Attr::Value) || !parse_ods_number(a.get(Attr::Value), v)) return Needs::Text;
             if (is_whole_number(v)) {
                 cell.value = HeldValue::whole(static_cast<std::int64_t>(v), format_of(a));
-                if (a.formula && (v == 0.0 || v == 1.0)) return Needs::TextForBoolean;
+                if (a.has(Attr::Formula) && (v == 0.0 || v == 1.0)) return Needs::TextForBoolean;
             } else {
                 cell.value = HeldValue::decimal(v, format_of(a));
             }
@@ -358,19 +381,19 @@ SheetReader::Needs SheetReader::decide(const CellAttributes& a, Type type, const
         }
         case Type::Date: {
             DateTime dt;
-            if (!a.has_date || !parse_iso_datetime(a.date_value, dt)) return Needs::Text;
+            if (!a.has(Attr::DateValue) || !parse_iso_datetime(a.get(Attr::DateValue), dt)) return Needs::Text;
             cell.value = HeldValue::datetime(dt, format_of(a));
             return Needs::Nothing;
         }
         case Type::Time: {
             double days;
-            if (!a.has_time || !parse_ods_duration(a.time_value, days)) return Needs::Text;
+            if (!a.has(Attr::TimeValue) || !parse_ods_duration(a.get(Attr::TimeValue), days)) return Needs::Text;
             cell.value = HeldValue::datetime(ods_duration_moment(days, settings_.null_date), format_of(a));
             return Needs::Nothing;
         }
         case Type::Boolean: {
             bool b;
-            if (!a.has_boolean || !parse_ods_boolean(a.boolean_value, b)) return Needs::Text;
+            if (!a.has(Attr::BooleanValue) || !parse_ods_boolean(a.get(Attr::BooleanValue), b)) return Needs::Text;
             cell.value = HeldValue::boolean(b);
             return Needs::Nothing;
         }
@@ -411,13 +434,15 @@ void SheetReader::place(const CellRun& cell) {
 }
 
 // ---- the fast path ---------------------------------------------------------
-// Cells of the shapes LibreOffice writes (a start tag, then at most one
-// paragraph of plain text) are scanned straight from the tokenizer's
-// buffer, between the row's tokens; anything else, damaged input included,
-// is left to read_cell(), which reads the same cell the same way.
+// Rows and cells of the shapes LibreOffice writes (a start tag, then at
+// most one paragraph of plain text) are scanned straight from the
+// tokenizer's buffer, between its tokens; anything else, damaged input
+// included, is left to run() and read_cell(), which read the same rows and
+// cells the same way.
 
-// Reads cells from the buffer for as long as they have the usual shapes.
-void SheetReader::scan_cells() {
+// Reads rows and cells from the buffer for as long as they have the usual
+// shapes; returns at the first thing it leaves to the tokenizer.
+void SheetReader::scan_fast() {
     for (;;) {
         const std::string_view in = xml_.unread();
         const char* p = in.data();
@@ -430,58 +455,115 @@ void SheetReader::scan_cells() {
         }
         xml_.consume(static_cast<std::size_t>(lt - p));
         const char* after = nullptr;
-        const Scan scan = scan_cell(lt, end, after);
+        const Scan scan = scan_one(lt, end, after);
         if (scan == Scan::Done) {
             xml_.consume(static_cast<std::size_t>(after - lt));
-            if (fast_cells_ != nullptr) ++*fast_cells_;
             continue;
         }
         if (scan == Scan::Other || static_cast<std::size_t>(end - lt) >= kMaxFastElement || !xml_.read_more()) return;
     }
 }
 
-// One whole cell at `p`; nothing of the reader's state changes unless Done.
-SheetReader::Scan SheetReader::scan_cell(const char* p, const char* end, const char*& after) {
+// One row start tag, row end tag or whole cell at `p`. Nothing of the
+// reader's state changes unless the result is Done.
+SheetReader::Scan SheetReader::scan_one(const char* p, const char* end, const char*& after) {
     if (end - p < 2) return Scan::NeedMore;
-    if (p[1] == '/' || p[1] == '?' || p[1] == '!') return Scan::Other;
-    CellAttributes a;
-    bool calcext_seen = false;
-    xml_scan::StartTag tag;
-    Scan s = xml_scan::start_tag(p, end, tag, [&](std::string_view local, std::string_view value) {
-        a.note(local, value);
-        // calcext:value-type exactly: the name that ends in this local part
-        // starts with the prefix right after the white space before it.
-        if (!calcext_seen && xml_scan::same(local, "value-type") && local.data() - p >= 9 &&
-            std::string_view(local.data() - 8, 8) == "calcext:" && xml_scan::is_space(local.data()[-9])) {
-            calcext_seen = true;
-            a.error = value == "error";
-        }
-    });
+    if (p[1] == '/') return in_row_ ? scan_row_end(p, end, after) : Scan::Other;
+    if (p[1] == '?' || p[1] == '!') return Scan::Other;
+    // One set of attributes for every tag scanned: cleared, not built anew.
+    TagAttributes& a = scanned_;
+    a.clear();
+    ods_scan::Tag tag;
+    const Scan s = ods_scan::start_tag(p, end, tag, a);
     if (s != Scan::Done) return s;
-    if (!xml_scan::same(tag.local, "table-cell") && !xml_scan::same(tag.local, "covered-table-cell")) return Scan::Other;
+    using ods_scan::Element;
+    if (in_row_) {
+        if (tag.element != Element::Cell && tag.element != Element::CoveredCell) return Scan::Other;
+        const Scan c = scan_cell(tag, a, end, after);
+        if (c == Scan::Done && fast_cells_ != nullptr) ++*fast_cells_;
+        return c;
+    }
+    std::uint64_t repeat;
+    if (tag.element != Element::Row || !repeat_of(a, Attr::RowsRepeated, repeat)) return Scan::Other;
+    start_row(repeat);
+    if (tag.self_closing) {
+        end_row();
+    } else {
+        xml_.open_element(tag.qname);
+    }
+    after = tag.after;
+    return Scan::Done;
+}
+
+// The end tag of the open row.
+SheetReader::Scan SheetReader::scan_row_end(const char* p, const char* end, const char*& after) {
+    static constexpr std::string_view kRowEnd = "</table:table-row>";
+    std::string_view qname;
+    if (static_cast<std::size_t>(end - p) >= kRowEnd.size() && std::string_view(p, kRowEnd.size()) == kRowEnd) {
+        qname = kRowEnd.substr(2, kRowEnd.size() - 3);
+        after = p + kRowEnd.size();
+    } else {
+        const Scan s = xml_scan::any_end_tag(p, end, qname, after);
+        if (s != Scan::Done) return s;
+        if (!xml_scan::same(xml_scan::local_of(qname), "table-row")) return Scan::Other;
+    }
+    if (!xml_.close_element(qname)) return Scan::Other;
+    end_row();
+    return Scan::Done;
+}
+
+// One whole cell whose start tag `tag` has been scanned.
+SheetReader::Scan SheetReader::scan_cell(const ods_scan::Tag& tag, const TagAttributes& a, const char* end,
+                                         const char*& after) {
     std::string_view raw;  // the paragraph's text, undecoded
+    bool decode = true;      // whether it may need decoding
+    bool built = false;      // the text is text_, decoded, with its spaces spelt as elements
+    std::size_t spaces = 0;  // how many those were
     if (tag.self_closing) {
         after = tag.after;
-    } else {
-        s = scan_cell_content(tag, end, raw, after);
-        if (s != Scan::Done) return s;
+        decode = false;
+    } else if (!tag.libreoffice_cell || !ods_scan::plain_paragraph(tag.after, end, raw, decode, after)) {
+        decode = true;
+        text_.clear();
+        const auto append = [&](std::string_view run, std::string& out) {
+            if (xml_scan::needs_decoding(run)) {
+                xml_.decode(run, out);
+            } else {
+                out.append(run);
+            }
+        };
+        const std::size_t max_spaces = std::min(kMaxCellTextLength, sheet_expansion_left_);
+        const Scan with_spaces = tag.libreoffice_cell ? ods_scan::paragraph_with_spaces(tag.after, end, text_, spaces,
+                                                                                         max_spaces, append, after)
+                                                       : Scan::Other;
+        if (with_spaces == Scan::NeedMore) return with_spaces;
+        built = with_spaces == Scan::Done;
+        if (!built) {
+            spaces = 0;
+            const Scan s = scan_cell_content(tag, end, raw, after);
+            if (s != Scan::Done) return s;
+        }
     }
     std::uint64_t count;
-    if (!repeat_of(a, count)) return Scan::Other;
-    const bool has_string = a.has_string;
+    if (!repeat_of(a, Attr::ColumnsRepeated, count)) return Scan::Other;
+    const bool has_string = a.has(Attr::StringValue);
     if (has_string) {
         // Attribute values with references or white space to normalise are
         // the tokenizer's to decode.
-        for (char c : a.string_value) {
+        const std::string_view value = a.get(Attr::StringValue);
+        for (char c : value) {
             if (c == '&' || c == '\t' || c == '\n' || c == '\r') return Scan::Other;
         }
-        string_value_.assign(a.string_value);
+        string_value_.assign(value);
     }
     CellRun cell{static_cast<std::size_t>(col_), static_cast<std::size_t>(count), {}};
     const Type type = type_of(a);
     const Needs needs = decide(a, type, has_string ? &string_value_ : nullptr, cell);
+    sheet_expansion_left_ -= spaces;
     if (needs != Needs::Nothing) {
-        if (!xml_scan::needs_decoding(raw)) {
+        if (built) {
+            finish(needs, type, text_, cell);
+        } else if (!decode || !xml_scan::needs_decoding(raw)) {
             finish(needs, type, raw, cell);
         } else {
             text_.clear();
@@ -516,17 +598,6 @@ SheetReader::Scan SheetReader::scan_cell_content(const xml_scan::StartTag& tag, 
             if (t != Scan::Done) return t;
         }
     }
-}
-
-// Puts the row's cells into the sheet `repeat` times. A row without values
-// only moves the position, however often it repeats: that is how
-// LibreOffice writes the million empty rows below a sheet's last one.
-void SheetReader::commit_row(std::uint64_t repeat) {
-    const std::uint64_t first = row_;
-    row_ = advance(row_, repeat);
-    if (pending_.empty()) return;
-    if (first + repeat > kWorksheetMaxRows) beyond_limits();
-    filler_.repeated_row(static_cast<std::size_t>(first) + 1, static_cast<std::size_t>(repeat), pending_);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "workbook/cells/excel_dates.hpp"
+#include "workbook/cells/plain_decimal.hpp"
 
 namespace brelvo {
 namespace {
@@ -34,6 +35,11 @@ bool parse_ods_number(std::string_view text, double& out) {
     std::string_view s = trim(text);
     if (!s.empty() && s[0] == '+') s.remove_prefix(1);
     if (s.empty()) return false;
+    // LibreOffice's own spelling of nearly every value, read without from_chars.
+    if (PlainDecimal plain; parse_plain_decimal(s, plain)) {
+        out = plain.value();
+        return true;
+    }
     const auto res = std::from_chars(s.data(), s.data() + s.size(), out);
     return res.ec == std::errc() && res.ptr == s.data() + s.size() && std::isfinite(out);
 }

@@ -14,8 +14,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "support/failure_of.hpp"
+#include "drivers/same_number_formats.hpp"
 #include "support/crafted_ods.hpp"
+#include "support/failure_of.hpp"
 #include "support/scratch_dir.hpp"
 #include "workbook/cells/cell_text.hpp"
 #include "workbook/failure.hpp"
@@ -47,6 +48,7 @@ SheetTable read_bytes_sheet(const std::string& bytes, const std::string& sheet, 
         SheetTable fast = read_ods_sheet(package, sheet, max_cells, true);
         EXPECT_EQ(general_failure, "");
         EXPECT_TRUE(fast == general) << "the two paths read different tables";
+        EXPECT_TRUE(fuzz::same_number_formats(fast, general)) << "the two paths read different formats";
         return fast;
     } catch (const WorkbookError& e) {
         EXPECT_EQ(general_failure, e.what());
@@ -415,8 +417,8 @@ private:
 };
 
 // Cells as LibreOffice writes them go through the fast path; every other
-// shape (inline elements, two paragraphs, annotations, references in a
-// string value) through the general one, and the two read the same sheet
+// shape (other inline elements, two paragraphs, annotations, references in
+// a string value) through the general one, and the two read the same sheet
 // alike however the part is cut into reads.
 TEST(OdsReader, TheFastPathReadsLibreOfficeCellsAsTheGeneralPathDoes) {
     const std::string lo_cells =
@@ -463,8 +465,108 @@ TEST(OdsReader, TheFastPathReadsLibreOfficeCellsAsTheGeneralPathDoes) {
         const auto fast = read(true, chunk, &fast_cells);
         EXPECT_TRUE(fast.first == general.first);
         EXPECT_EQ(fast.second, general.second);
-        // Every cell of LibreOffice's shapes (13 a row), of the header row and below.
-        EXPECT_EQ(fast_cells, 31u * 13u);
+        // Every cell of LibreOffice's shapes (13 a row), of the header row and
+        // below, and of the odd ones the paragraph with spaces spelt as
+        // text:s, which LibreOffice writes too (in each of 30 rows).
+        EXPECT_EQ(fast_cells, 31u * 13u + 30u);
+    }
+}
+
+// A number's format comes from its cell style whichever path reads the
+// cell: LibreOffice's own shapes (the fast path) and cells with markup
+// beside their text (an annotation, two paragraphs: the general path).
+TEST(OdsReader, CellStylesGiveTheirFormatOnEitherPath) {
+    const std::string styles =
+        "<number:number-style style:name=\"N2\"><number:number number:decimal-places=\"2\" "
+        "number:min-decimal-places=\"2\" number:min-integer-digits=\"1\" number:grouping=\"true\"/>"
+        "</number:number-style><style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N2\"/>"
+        "<number:date-style style:name=\"D\"><number:day number:style=\"long\"/><number:text>/</number:text>"
+        "<number:month number:style=\"long\"/><number:text>/</number:text><number:year number:style=\"long\"/>"
+        "</number:date-style><style:style style:name=\"ce2\" style:family=\"table-cell\" style:data-style-name=\"D\"/>";
+    const std::string annotation = "<office:annotation><text:p>nota</text:p></office:annotation>";
+    const std::string rows =
+        ods_row(ods_text_cell("A") + ods_text_cell("B") + ods_text_cell("C") + ods_text_cell("D")) +
+        ods_row(cell(R"(table:style-name="ce1" office:value-type="float" office:value="1234.5" calcext:value-type="float")",
+                     "<text:p>1.234,50</text:p>") +
+                cell(R"(table:style-name="ce1" office:value-type="float" office:value="7" calcext:value-type="float")",
+                     annotation + "<text:p>7,00</text:p>") +
+                cell(R"(table:style-name="ce2" office:value-type="date" office:date-value="2024-01-31")",
+                     "<text:p>31/01</text:p><text:p>2024</text:p>") +
+                cell(R"(office:value-type="float" office:value="3")", annotation + "<text:p>3</text:p>"));
+    const SheetTable t = read_bytes_sheet(crafted_ods(OdsPackage{ods_content(ods_table("S", rows), styles)}), "S");
+    ASSERT_EQ(t.row_count(), 1u);
+    const auto code = [&](std::size_t col) {
+        const FormatId id = t.number_format(0, col);
+        return id == kNoFormat ? std::string("(none)") : t.number_formats().get(id).code;
+    };
+    EXPECT_EQ(code(0), "#,##0.00");
+    EXPECT_EQ(code(1), "#,##0.00");
+    EXPECT_EQ(code(2), "dd/mm/yyyy");
+    EXPECT_EQ(code(3), "(none)");
+}
+
+// The fast path reads rows and cells spelt as LibreOffice spells them and,
+// more slowly, any other spelling the general path reads: other prefixes,
+// single quotes, white space around '=', attributes in another order,
+// self-closed and repeated rows, rows in groups. Both paths read the same
+// sheet alike from either spelling, however the part is cut into reads.
+TEST(OdsReader, RowsAndCellsSpeltOtherwiseReadAsLibreOfficeSpellsThem) {
+    const std::string lo_rows =
+        ods_row(ods_text_cell("Codice") + ods_text_cell("Prezzo") + ods_text_cell("Data")) +
+        "<table:table-row table:style-name=\"ro1\" table:number-rows-repeated=\"2\">" + ods_text_cell("A-1") +
+        cell(R"(office:value-type="float" office:value="-12.5" calcext:value-type="float")", "<text:p>-12,5</text:p>") +
+        cell(R"(table:style-name="ce1" office:value-type="date" office:date-value="2024-02-29" calcext:value-type="date")",
+             "<text:p>29/02/2024</text:p>") +
+        "<table:table-cell table:number-columns-repeated=\"16381\"/></table:table-row>" +
+        "<table:table-row table:number-rows-repeated=\"3\"/>" +
+        "<table:table-row-group>" + ods_row(ods_text_cell("<text:s/>B &amp;<text:s text:c=\"2\"/>C<text:s/>") + ods_float_cell("3")) +
+        "</table:table-row-group>" +
+        ods_row("<table:table-cell table:number-columns-repeated=\"2\"/>" +
+                cell(R"(office:value-type="boolean" office:boolean-value="true" calcext:value-type="boolean")",
+                     "<text:p>VERO</text:p>"));
+    const std::string other_rows =
+        "<t:table-row>"
+        "<t:table-cell o:value-type='string'><x:p>Codice</x:p></t:table-cell>"
+        "<table:table-cell calcext:value-type = \"string\"  office:value-type= \"string\"><text:p>Prezzo</text:p> </table:table-cell>"
+        "<table:table-cell\toffice:value-type=\"string\"><text:h>Data</text:h></table:table-cell></t:table-row>"
+        "<table:table-row  table:number-rows-repeated='2' table:style-name=\"ro1\" >"
+        "<table:table-cell office:value-type=\"string\"><text:p>A-1</text:p></table:table-cell>"
+        "<table:table-cell office:value='-12.5' office:value-type='float'><text:p>-12,5</text:p></table:table-cell>"
+        "<tbl:table-cell xx:date-value=\"2024-02-29\" office:value-type=\"date\" table:style-name='ce1'/>"
+        "<table:table-cell table:number-columns-repeated = '16381' /></table:table-row >"
+        "<table:table-row table:number-rows-repeated=\"3\"></table:table-row>"
+        "<table:table-row-group><table:table-row><table:table-cell office:value-type=\"string\" calcext:value-type=\"string\">"
+        "<text:p> B &amp;<text:s text:c='2'/>C<text:s/></text:p></table:table-cell><table:table-cell office:value-type=\"float\" office:value=\"3\"/>"
+        "</table:table-row></table:table-row-group>"
+        "<r:table-row><r:table-cell r:number-columns-repeated=\"2\"></r:table-cell>"
+        "<table:table-cell office:boolean-value=\"true\" office:value-type=\"boolean\"/></r:table-row>";
+    const auto read = [](const std::string& rows, bool fast, std::size_t chunk, std::size_t* fast_cells) {
+        const std::string content = ods_content(ods_table("S", rows));
+        ChunkedSource source(content, chunk);
+        TableFiller filler("S", kMaxTableCells);
+        EXPECT_TRUE(read_ods_sheet_cells(source, "content.xml", OdsReadOptions{fast, fast_cells}, filler));
+        return std::make_pair(SheetTable(filler.table()), filler.header());
+    };
+    const auto expected = read(lo_rows, false, std::size_t{1} << 20, nullptr);
+    ASSERT_EQ(expected.first.row_count(), 7u);
+    ASSERT_EQ(expected.first.column_count(), 3u);
+    EXPECT_EQ(expected.first.value(1, 2), CellValue(from_civil(2024, 2, 29)));
+    EXPECT_EQ(expected.first.value(5, 0), CellValue(std::string(" B &  C ")));
+    EXPECT_EQ(expected.first.value(6, 2), CellValue(true));
+    for (const std::string* rows : {&lo_rows, &other_rows}) {
+        for (bool fast : {false, true}) {
+            for (std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{1} << 20}) {
+                SCOPED_TRACE(::testing::Message() << (rows == &lo_rows ? "LibreOffice's spelling" : "other spelling")
+                                                << (fast ? ", fast path" : ", general path") << ", reads of " << chunk);
+                std::size_t fast_cells = 0;
+                const auto got = read(*rows, fast, chunk, &fast_cells);
+                EXPECT_TRUE(got.first == expected.first);
+                EXPECT_EQ(got.second, expected.second);
+                // Every cell goes through the fast path in either spelling,
+                // but for spaces spelt with single quotes.
+                EXPECT_EQ(fast_cells, !fast ? 0u : rows == &lo_rows ? 11u : 10u);
+            }
+        }
     }
 }
 
