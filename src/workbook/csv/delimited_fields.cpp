@@ -1,7 +1,23 @@
 #include "workbook/csv/delimited_fields.hpp"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 
 namespace brelvo {
+namespace {
+
+#if defined(__SSE2__)
+// Most of a text is fields and quoted stretches with nothing in them to
+// stop at: they are passed 16 bytes at a time (SSE2: every x86-64
+// processor), the bytes that matter found by a mask.
+__m128i load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+int bytes_equal(__m128i x, char c) { return _mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(c))); }
+int line_ends(__m128i x) { return bytes_equal(x, '\n') | bytes_equal(x, '\r'); }
+#endif
+
+}  // namespace
 
 DelimitedFields::DelimitedFields(char separator, FieldSink& sink) : separator_(separator), sink_(sink) {
     ends_field_[static_cast<unsigned char>(separator)] = true;
@@ -64,9 +80,52 @@ void DelimitedFields::feed(std::string_view piece) {
     }
 }
 
+// Up to the next separator or line end.
+const char* DelimitedFields::scan_plain(const char* p, const char* end) const {
+#if defined(__SSE2__)
+    for (; end - p >= 16; p += 16) {
+        const __m128i x = load16(p);
+        const int stops = line_ends(x) | bytes_equal(x, separator_);
+        if (stops != 0) return p + __builtin_ctz(static_cast<unsigned>(stops));
+    }
+#endif
+    while (p < end && !ends_field_[static_cast<unsigned char>(*p)]) ++p;
+    return p;
+}
+
 // Inside quotes up to the next quote, counting the line breaks there.
 const char* DelimitedFields::scan_quoted(const char* p, const char* end) {
     const char* q = p;
+#if defined(__SSE2__)
+    // Stretches with no quote and no line break only end a CR's reach.
+    while (end - q >= 16) {
+        const __m128i x = load16(q);
+        const int stops = bytes_equal(x, '"') | line_ends(x);
+        if (stops == 0) {
+            cr_in_quotes_ = false;
+            q += 16;
+            continue;
+        }
+        const int at = __builtin_ctz(static_cast<unsigned>(stops));
+        if (at > 0) cr_in_quotes_ = false;
+        q += at;
+        if (*q == '"') break;
+        if (*q == '\n') {
+            if (!cr_in_quotes_) ++line_;
+            cr_in_quotes_ = false;
+        } else {
+            ++line_;
+            cr_in_quotes_ = true;
+        }
+        ++q;
+    }
+    if (q < end && *q == '"') {
+        field_.append(p, q);
+        cr_in_quotes_ = false;
+        state_ = State::QuoteInQuoted;
+        return q + 1;
+    }
+#endif
     for (; q < end; ++q) {
         const char c = *q;
         if (c == '"') break;

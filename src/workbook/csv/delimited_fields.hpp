@@ -45,10 +45,7 @@ private:
     enum class State : std::uint8_t { FieldStart, Unquoted, Quoted, QuoteInQuoted, AfterQuoted };
 
     const char* scan_quoted(const char* p, const char* end);
-    const char* scan_plain(const char* p, const char* end) const {
-        while (p < end && !ends_field_[static_cast<unsigned char>(*p)]) ++p;
-        return p;
-    }
+    const char* scan_plain(const char* p, const char* end) const;
     void close_quoted();
     void reread_unclosed_quote();
     void end_field(std::string_view text);

@@ -55,6 +55,12 @@ inline constexpr std::string_view kCalcextValueType = "calcext:value-type";
 /// the first calcext:value-type says "error".
 class TagAttributes {
 public:
+    /// Forgets every attribute, for the next tag.
+    void clear() {
+        present_ = 0;
+        calcext_seen_ = false;
+        error_ = false;
+    }
     bool has(Attr a) const { return (present_ >> index(a)) & 1u; }
     std::string_view get(Attr a) const { return raw_[index(a)]; }
     bool error() const { return error_; }

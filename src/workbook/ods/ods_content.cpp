@@ -36,6 +36,16 @@ constexpr std::uint64_t kBeyond = std::uint64_t{1} << 40;
 
 std::uint64_t advance(std::uint64_t pos, std::uint64_t by) { return std::min(pos + by, kBeyond); }
 
+// The table is reserved from the content part's size once the first row
+// with values gives the sheet's width: LibreOffice spells a cell with a
+// value in a hundred bytes or more of XML, and a text in a fraction of its
+// cell's (the type twice around its paragraph). Reserving once spares the
+// table growing by copies; the room is only claimed when written, and a
+// sheet that needs more grows as before.
+constexpr std::uint64_t kReservedCellBytes = 128;
+constexpr std::uint64_t kReservedTextShare = 8;  // a text byte per this many bytes of XML
+constexpr std::uint64_t kMaxReservedTextBytes = std::uint64_t{1} << 30;
+
 // A fast-path cell longer than this goes to the general path rather than
 // growing the buffer to hold it whole.
 constexpr std::size_t kMaxFastElement = std::size_t{64} << 10;
@@ -126,6 +136,7 @@ public:
           settings_(settings),
           fast_path_(options.fast_path),
           fast_cells_(options.fast_cells),
+          part_size_(options.part_size),
           filler_(filler) {}
 
     void run();
@@ -140,6 +151,7 @@ private:
 
     void start_row(std::uint64_t repeat);
     void end_row();
+    void reserve_for(std::size_t width);
     void read_cell();
     static Type type_of(const TagAttributes& a);
     static bool repeat_of(const TagAttributes& a, Attr which, std::uint64_t& count);
@@ -164,6 +176,7 @@ private:
     const SpreadsheetSettings& settings_;
     bool fast_path_;
     std::size_t* fast_cells_;
+    std::uint64_t part_size_;  // 0 once the table is reserved
     TableFiller& filler_;
 
     bool in_row_ = false;
@@ -172,6 +185,7 @@ private:
     std::uint64_t col_ = 0;         // 0-based column of the next cell in the row
     // The cells of the current row, waiting for the row's end.
     std::vector<CellRun> pending_;
+    TagAttributes scanned_;  // of the tag the fast path is at
     std::string text_;
     std::string string_value_;
     std::size_t sheet_expansion_left_ = kSheetExpansion;
@@ -287,7 +301,19 @@ void SheetReader::end_row() {
     row_ = advance(row_, row_repeat_);
     if (pending_.empty()) return;
     if (first + row_repeat_ > kWorksheetMaxRows) beyond_limits();
+    if (part_size_ != 0) {
+        std::size_t width = 0;
+        for (const CellRun& run : pending_) width = std::max(width, run.col + run.count);
+        reserve_for(width);
+    }
     filler_.repeated_row(static_cast<std::size_t>(first) + 1, static_cast<std::size_t>(row_repeat_), pending_);
+}
+
+void SheetReader::reserve_for(std::size_t width) {
+    const std::uint64_t rows = part_size_ / (kReservedCellBytes * width);
+    filler_.set_rows_hint(static_cast<std::size_t>(std::min<std::uint64_t>(rows, kWorksheetMaxRows)));
+    filler_.set_text_bytes_hint(static_cast<std::size_t>(std::min(part_size_ / kReservedTextShare, kMaxReservedTextBytes)));
+    part_size_ = 0;
 }
 
 // A cell's type is office:value-type; LibreOffice marks an error (a formula
@@ -444,7 +470,9 @@ SheetReader::Scan SheetReader::scan_one(const char* p, const char* end, const ch
     if (end - p < 2) return Scan::NeedMore;
     if (p[1] == '/') return in_row_ ? scan_row_end(p, end, after) : Scan::Other;
     if (p[1] == '?' || p[1] == '!') return Scan::Other;
-    TagAttributes a;
+    // One set of attributes for every tag scanned: cleared, not built anew.
+    TagAttributes& a = scanned_;
+    a.clear();
     ods_scan::Tag tag;
     const Scan s = ods_scan::start_tag(p, end, tag, a);
     if (s != Scan::Done) return s;

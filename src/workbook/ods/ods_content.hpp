@@ -7,6 +7,7 @@
 // limits and the table's cell bound before anything is stored.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ struct OdsReadOptions {
     /// The number styles of styles.xml, which the part's automatic styles
     /// join; cells keep the formats they give (none when null).
     OdsNumberStyles* styles = nullptr;
+    /// The content part's size as the package declares it (0 when not
+    /// known): the table's rows and texts are reserved from it.
+    std::uint64_t part_size = 0;
 };
 
 /// Reads the cells of the first sheet named exactly as `filler`'s sheet

@@ -54,7 +54,8 @@ SheetTable read_ods_sheet(const ZipPackage& package, const std::string& sheet_na
     // The reader stops after the sheet; read_part reads the rest of the
     // part too, so that its checksum is checked before the table is trusted.
     read_part(package, kContent, [&](PartStream& stream) {
-        found = read_ods_sheet_cells(stream, kContent, OdsReadOptions{fast_path, nullptr, &styles}, filler);
+        found = read_ods_sheet_cells(stream, kContent, OdsReadOptions{fast_path, nullptr, &styles, stream.size_hint()},
+                                     filler);
     });
     if (!found) throw WorkbookError(sheet_not_found_message(sheet_name));
     return filler.finish();
@@ -68,8 +69,8 @@ WorkbookBrowse browse_ods(const ZipPackage& package, std::size_t max_cells) {
     // As in read_ods_sheet, the whole part is read, and its checksum
     // checked, before the table is trusted.
     read_part(package, kContent, [&](PartStream& stream) {
-        browse.sheets = read_ods_sheet_names_and_first(stream, kContent, OdsReadOptions{true, nullptr, &styles},
-                                                       max_cells, first);
+        browse.sheets = read_ods_sheet_names_and_first(
+            stream, kContent, OdsReadOptions{true, nullptr, &styles, stream.size_hint()}, max_cells, first);
     });
     if (first) browse.first = first->finish();
     return browse;

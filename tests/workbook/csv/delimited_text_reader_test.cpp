@@ -248,6 +248,32 @@ TEST(DelimitedText, DamagedShapesAreRefused) {
     }
 }
 
+// Fields and quoted stretches are passed several bytes at a time: a line
+// break (LF, CR or CRLF, one line each) at any place of a long quoted field
+// is kept in the value and counted, so a refusal further on names its line.
+TEST(DelimitedText, LineBreaksAnywhereInLongQuotedFieldsAreCounted) {
+    const struct {
+        const char* brk;
+        std::size_t lines;
+    } breaks[] = {{"\n", 1}, {"\r", 1}, {"\r\n", 1}, {"\r\r", 2}, {"\n\n", 2}, {"\rz\n", 2}, {"\r\n\r", 2}};
+    for (const auto& [brk, lines_in_break] : breaks) {
+        for (std::size_t at = 0; at < 40; ++at) {
+            const std::string value = std::string(at, 'x') + brk + std::string(37 - at % 37, 'y');
+            const std::string text = "Codice;Descrizione\r\nA1;\"" + value + "\";fine di riga lunga abbastanza\r\n";
+            SCOPED_TRACE(::testing::Message() << "break " << static_cast<int>(brk[0]) << " at " << at);
+            for (std::size_t piece : kPieces) {
+                const SheetTable table = read_text(text, piece);
+                ASSERT_EQ(table.row_count(), 1u);
+                ASSERT_EQ(table.text(0, 1), value) << "pieces of " << piece;
+            }
+            const std::string damaged = text + "B2;" + std::string(1, '\0') + "\r\n";
+            EXPECT_EQ(failure_of(damaged), "Il file di testo è danneggiato: alla riga " +
+                                               std::to_string(3 + lines_in_break) +
+                                               " contiene caratteri nulli, come un file binario.");
+        }
+    }
+}
+
 // A source that remembers the most bytes asked of it at once.
 class WatchedSource final : public TextSource {
 public:
