@@ -16,6 +16,7 @@
 # time; npm "xlsx" and "@duckdb/node-api" pinned by bench/peers/package-lock.json)
 # when missing.
 set -euo pipefail
+caller_dir=$(pwd)  # a relative --calamine PATH is the caller's
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
@@ -41,6 +42,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ ${#sizes[@]} -gt 0 ] || sizes=(100000 1000000)
+[ -z "$calamine" ] || [[ "$calamine" = /* ]] || calamine="$caller_dir/$calamine"
 if [ -n "$calamine" ] && [ ! -x "$calamine" ]; then
   echo "calamine_read not found or not executable: $calamine" >&2; exit 2
 fi

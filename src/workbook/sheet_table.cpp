@@ -28,8 +28,8 @@ std::size_t SheetTable::add_column(std::string label) {
     labels_.push_back(std::move(label));
     Column c;
     static_assert(static_cast<std::uint8_t>(CellKind::Empty) == 0);
-    c.kinds.resize_zeroed(rows_);
-    c.narrow.resize_zeroed(rows_);
+    c.kinds.resize_zeroed(sized_rows_);
+    c.narrow.resize_zeroed(sized_rows_);
     columns_.push_back(std::move(c));
     return columns_.size() - 1;
 }
@@ -39,34 +39,25 @@ std::size_t SheetTable::append_row() {
     return rows_ - 1;
 }
 
-namespace {
-
-// Rows zeroed at a time within a column's reserved room. A reader grows the
-// table a row at a time; zeroing each column's arrays once per stretch of
-// rows, not once per row, takes that cost off every row.
-constexpr std::size_t kRowsZeroedAhead = 1024;
-
-// Makes `cells` hold at least `rows` cells; the ones beyond the table's rows
-// stay zero (empty) until the table reaches them.
-template <class T>
-void zero_ahead(LargeArray<T>& cells, std::size_t rows) {
-    if (cells.size() >= rows) return;
-    cells.resize_zeroed(std::max(rows, std::min(cells.capacity(), rows + kRowsZeroedAhead)));
-}
-
-}  // namespace
-
-void SheetTable::resize_rows(std::size_t rows) {
-    if (rows <= rows_) return;
-    for (auto& c : columns_) {
-        zero_ahead(c.kinds, rows);
-        if (c.is_wide)
-            zero_ahead(c.wide, rows);
-        else
-            zero_ahead(c.narrow, rows);
-        if (!c.formats.empty()) zero_ahead(c.formats, rows);
+// Lengthens every column's arrays to at least `rows`, and on to the room
+// all of them have: that writes nothing, and the rows after it are counted
+// without looking at the columns.
+void SheetTable::size_columns(std::size_t rows) {
+    std::size_t room = static_cast<std::size_t>(-1);
+    for (const auto& c : columns_) {
+        room = std::min({room, c.kinds.capacity(), c.is_wide ? c.wide.capacity() : c.narrow.capacity()});
+        if (!c.formats.empty()) room = std::min(room, c.formats.capacity());
     }
-    rows_ = rows;
+    const std::size_t target = columns_.empty() ? rows : std::max(rows, room);
+    for (auto& c : columns_) {
+        c.kinds.resize_zeroed(target);
+        if (c.is_wide)
+            c.wide.resize_zeroed(target);
+        else
+            c.narrow.resize_zeroed(target);
+        if (!c.formats.empty()) c.formats.resize_zeroed(target);
+    }
+    sized_rows_ = target;
 }
 
 void SheetTable::reserve_rows(std::size_t rows) {
@@ -81,11 +72,12 @@ void SheetTable::reserve_rows(std::size_t rows) {
 }
 
 // A payload of the column needs 8 bytes: every payload moves to 8-byte
-// cells, as many and with as much room as the 4-byte ones had.
-void SheetTable::widen(Column& c) {
+// cells, as many and with as much room as the 4-byte ones had. Past the
+// rows in use both are zero, and need no copying.
+void SheetTable::widen(Column& c) const {
     c.wide.reserve(c.narrow.capacity());
     c.wide.resize_zeroed(c.narrow.size());
-    for (std::size_t r = 0; r < c.narrow.size(); ++r) c.wide[r] = c.narrow[r];
+    for (std::size_t r = 0; r < rows_; ++r) c.wide[r] = c.narrow[r];
     LargeArray<std::uint32_t>().swap(c.narrow);
     c.is_wide = true;
 }
@@ -94,8 +86,8 @@ void SheetTable::widen(Column& c) {
 // own, the earlier ones the format they shared.
 void SheetTable::split_formats(Column& c, std::size_t row, FormatId format) {
     const auto shared = static_cast<FormatId>(c.format);
-    c.formats.reserve(std::max(c.kinds.capacity(), rows_));
-    c.formats.resize_zeroed(rows_);
+    c.formats.reserve(std::max(c.kinds.capacity(), sized_rows_));
+    c.formats.resize_zeroed(sized_rows_);
     if (shared != kNoFormat)
         for (std::size_t r = 0; r < rows_; ++r) c.formats[r] = shared;
     c.formats[row] = format;
@@ -116,29 +108,16 @@ void SheetTable::set(std::size_t row, std::size_t col, const CellValue& value) {
 void SheetTable::set_text(std::size_t row, std::size_t col, std::string_view text) {
     set_text_id(row, col, strings_.add(text));
 }
-void SheetTable::set_text_id(std::size_t row, std::size_t col, StringPool::Id id) { put(row, col, CellKind::Text, id); }
-void SheetTable::set_whole(std::size_t row, std::size_t col, std::int64_t v, FormatId format) {
-    put(row, col, CellKind::Whole, static_cast<std::uint64_t>(v));
-    put_format(row, col, format);
-}
-void SheetTable::set_decimal(std::size_t row, std::size_t col, double v, FormatId format) {
-    put(row, col, CellKind::Decimal, std::bit_cast<std::uint64_t>(v));
-    put_format(row, col, format);
-}
-void SheetTable::set_datetime(std::size_t row, std::size_t col, DateTime v, FormatId format) {
-    put(row, col, CellKind::DateTime, std::bit_cast<std::uint64_t>(v.days));
-    put_format(row, col, format);
-}
-void SheetTable::set_boolean(std::size_t row, std::size_t col, bool v) { put(row, col, CellKind::Boolean, v ? 1 : 0); }
 void SheetTable::set_empty(std::size_t row, std::size_t col) { put(row, col, CellKind::Empty, 0); }
 
 void SheetTable::shrink_to_fit() {
     for (auto& c : columns_) {
-        c.kinds.shrink_to_fit();
-        c.narrow.shrink_to_fit();
-        c.wide.shrink_to_fit();
-        c.formats.shrink_to_fit();
+        c.kinds.shrink_to(rows_);
+        c.narrow.shrink_to(rows_);
+        c.wide.shrink_to(rows_);
+        if (!c.formats.empty()) c.formats.shrink_to(rows_);
     }
+    sized_rows_ = rows_;
     strings_.shrink_to_fit();
 }
 

@@ -10,6 +10,7 @@
 // format (the usual case: a price column, a date column); a column whose
 // numbers differ in format keeps a 2-byte format id per cell.
 
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -67,18 +68,35 @@ public:
     std::size_t append_row();
     void reserve_rows(std::size_t rows);
     /// Extends the table to `rows` rows, the new ones of empty cells (a
-    /// smaller count leaves the table as it is).
-    void resize_rows(std::size_t rows);
+    /// smaller count leaves the table as it is). Within the room the
+    /// columns have (see sized_rows_) that is only a count: a reader adds
+    /// its rows one at a time.
+    void resize_rows(std::size_t rows) {
+        if (rows <= rows_) return;
+        if (rows > sized_rows_) size_columns(rows);
+        rows_ = rows;
+    }
     /// Sets one cell. A text is copied into the table's pool.
     void set(std::size_t row, std::size_t col, const CellValue& value);
     void set_text(std::size_t row, std::size_t col, std::string_view text);
+    // The setters a reader calls for every cell are defined here, to be
+    // inlined into its loop.
     /// Sets a Text cell to a text already in `strings()` (no copy).
-    void set_text_id(std::size_t row, std::size_t col, StringPool::Id id);
+    void set_text_id(std::size_t row, std::size_t col, StringPool::Id id) { put(row, col, CellKind::Text, id); }
     /// The numeric setters also set the cell's format (none by default).
-    void set_whole(std::size_t row, std::size_t col, std::int64_t v, FormatId format = kNoFormat);
-    void set_decimal(std::size_t row, std::size_t col, double v, FormatId format = kNoFormat);
-    void set_datetime(std::size_t row, std::size_t col, DateTime v, FormatId format = kNoFormat);
-    void set_boolean(std::size_t row, std::size_t col, bool v);
+    void set_whole(std::size_t row, std::size_t col, std::int64_t v, FormatId format = kNoFormat) {
+        put(row, col, CellKind::Whole, static_cast<std::uint64_t>(v));
+        put_format(row, col, format);
+    }
+    void set_decimal(std::size_t row, std::size_t col, double v, FormatId format = kNoFormat) {
+        put(row, col, CellKind::Decimal, std::bit_cast<std::uint64_t>(v));
+        put_format(row, col, format);
+    }
+    void set_datetime(std::size_t row, std::size_t col, DateTime v, FormatId format = kNoFormat) {
+        put(row, col, CellKind::DateTime, std::bit_cast<std::uint64_t>(v.days));
+        put_format(row, col, format);
+    }
+    void set_boolean(std::size_t row, std::size_t col, bool v) { put(row, col, CellKind::Boolean, v ? 1 : 0); }
     void set_empty(std::size_t row, std::size_t col);
 
     /// The table's list of number formats, which the readers fill from the
@@ -119,6 +137,7 @@ private:
         }
     }
     void split_formats(Column& c, std::size_t row, FormatId format);
+    void size_columns(std::size_t rows);
     void put(std::size_t row, std::size_t col, CellKind kind, std::uint64_t bits) {
         Column& c = columns_[col];
         c.kinds[row] = static_cast<std::uint8_t>(kind);
@@ -129,7 +148,7 @@ private:
         if (!c.is_wide) widen(c);
         c.wide[row] = bits;
     }
-    static void widen(Column& c);
+    void widen(Column& c) const;
     std::uint64_t bits(std::size_t row, std::size_t col) const {
         const Column& c = columns_[col];
         return c.is_wide ? c.wide[row] : c.narrow[row];
@@ -138,6 +157,10 @@ private:
     std::vector<std::string> labels_;
     std::vector<Column> columns_;
     std::size_t rows_ = 0;
+    // The length of every column's arrays (each per-cell format array too,
+    // where there is one): the rows, then as many empty cells as the
+    // columns had room for, which cost nothing (room is zero bytes).
+    std::size_t sized_rows_ = 0;
     StringPool strings_;
     NumberFormats formats_;
 };

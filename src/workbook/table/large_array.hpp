@@ -80,6 +80,13 @@ public:
     void shrink_to_fit() {
         if (capacity_ > size_) reallocate(size_);
     }
+    /// Keeps the first `n` values (at most the size) and gives the rest of
+    /// the room back, without clearing what is dropped.
+    void shrink_to(std::size_t n) {
+        if (n >= size_) return shrink_to_fit();
+        size_ = n;
+        reallocate(n);  // a fresh block: its room is zero again
+    }
 
 private:
     // Grows geometrically, so that appending n values costs O(n) in all.

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstring>
+#include <cstdlib>
 #include <new>
 
 #include "workbook/address_sanitizer.hpp"
@@ -23,10 +23,15 @@ std::size_t mapped_size(std::size_t bytes) {
     return (bytes + page - 1) & ~(page - 1);
 }
 
+void* heap_block(void* block) {
+    if (block == nullptr) throw std::bad_alloc();
+    return block;
+}
+
 }  // namespace
 
 void* allocate_large_block(std::size_t bytes) {
-    if (!mapped(bytes)) return ::operator new(bytes);
+    if (!mapped(bytes)) return heap_block(std::malloc(bytes));
     const std::size_t size = mapped_size(bytes);
     if (size < bytes || size + kHugePage < size) throw std::bad_alloc();
     // Map one huge page more than needed and keep the part from the first
@@ -44,15 +49,15 @@ void* allocate_large_block(std::size_t bytes) {
 }
 
 void* allocate_zeroed_large_block(std::size_t bytes) {
-    void* block = allocate_large_block(bytes);
-    if (!mapped(bytes)) std::memset(block, 0, bytes);
-    return block;
+    // calloc knows when its memory is fresh from the system, and zero already.
+    if (!mapped(bytes)) return heap_block(std::calloc(1, bytes));
+    return allocate_large_block(bytes);
 }
 
 void release_large_block(void* block, std::size_t bytes) noexcept {
     if (block == nullptr) return;
     if (!mapped(bytes)) {
-        ::operator delete(block);
+        std::free(block);
         return;
     }
     ::munmap(block, mapped_size(bytes));

@@ -20,8 +20,8 @@ inline constexpr std::size_t kLargeBlockMappedFrom = std::size_t{4} << 20;
 /// Allocates `bytes` (more than zero); throws std::bad_alloc.
 void* allocate_large_block(std::size_t bytes);
 /// The same, every byte zero: a mapped block is so as the system hands it
-/// over (its pages are cleared only as they are first touched), one from
-/// the heap is cleared here.
+/// over (its pages are cleared only as they are first touched), and one
+/// from the heap comes from calloc, which clears only memory it reuses.
 void* allocate_zeroed_large_block(std::size_t bytes);
 /// Releases a block from allocate_large_block() of the same size.
 void release_large_block(void* block, std::size_t bytes) noexcept;

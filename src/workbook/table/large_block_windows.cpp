@@ -9,7 +9,7 @@
 
 #include <windows.h>
 
-#include <cstring>
+#include <cstdlib>
 #include <new>
 
 #include "workbook/address_sanitizer.hpp"
@@ -19,25 +19,30 @@ namespace {
 
 bool mapped(std::size_t bytes) { return !kAddressSanitizer && bytes >= kLargeBlockMappedFrom; }
 
+void* heap_block(void* block) {
+    if (block == nullptr) throw std::bad_alloc();
+    return block;
+}
+
 }  // namespace
 
 void* allocate_large_block(std::size_t bytes) {
-    if (!mapped(bytes)) return ::operator new(bytes);
+    if (!mapped(bytes)) return heap_block(std::malloc(bytes));
     void* block = ::VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     if (block == nullptr) throw std::bad_alloc();
     return block;
 }
 
 void* allocate_zeroed_large_block(std::size_t bytes) {
-    void* block = allocate_large_block(bytes);
-    if (!mapped(bytes)) std::memset(block, 0, bytes);
-    return block;
+    // calloc knows when its memory is fresh from the system, and zero already.
+    if (!mapped(bytes)) return heap_block(std::calloc(1, bytes));
+    return allocate_large_block(bytes);
 }
 
 void release_large_block(void* block, std::size_t bytes) noexcept {
     if (block == nullptr) return;
     if (!mapped(bytes)) {
-        ::operator delete(block);
+        std::free(block);
         return;
     }
     ::VirtualFree(block, 0, MEM_RELEASE);

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "workbook/cells/excel_dates.hpp"
 #include "workbook/cells/plain_decimal.hpp"
@@ -51,16 +52,8 @@ bool parse_double(std::string_view s, double& out) {
     return res.ec == std::errc() && res.ptr == s.data() + s.size() && std::isfinite(out);
 }
 
-// `readable_end`, where given, is the end of the buffer that `s` lies in: as
-// long as 8 bytes are there, up to 8 digits are read as one word.
-bool parse_index(std::string_view s, std::size_t& out, const char* readable_end = nullptr) {
-    if (!s.empty() && s.size() <= 8 && readable_end != nullptr && readable_end - s.data() >= 8) {
-        std::uint32_t v = 0;
-        if (parse_short_digits(s.data(), s.size(), v)) {
-            out = v;
-            return true;
-        }
-    }
+// An index, style or row number in any form the general path accepts.
+bool parse_any_index(std::string_view s, std::size_t& out) {
     // Plain digits, the usual form, without the general conversion.
     if (!s.empty() && s.size() <= 9) {
         std::size_t v = 0;
@@ -82,18 +75,39 @@ bool parse_index(std::string_view s, std::size_t& out, const char* readable_end 
     return res.ec == std::errc() && res.ptr == s.data() + s.size();
 }
 
+// `readable_end`, where given, is the end of the buffer that `s` lies in: as
+// long as 8 bytes are there, up to 8 digits are read as one word.
+inline bool parse_index(std::string_view s, std::size_t& out, const char* readable_end = nullptr) {
+    if (s.size() - 1 < 8 /* 1 to 8 */ && readable_end != nullptr && readable_end - s.data() >= 8) {
+        std::uint32_t v = 0;
+        if (parse_short_digits(s.data(), s.size(), v)) {
+            out = v;
+            return true;
+        }
+    }
+    return parse_any_index(s, out);
+}
+
+// The column letters at the start of a cell reference, in either case, as
+// the 1-based column; `p` is left on the first byte after them. 0 when
+// there are none or they name a column beyond the last.
+std::size_t column_letters(const char*& p, const char* end) {
+    std::size_t c = 0;
+    for (; p != end; ++p) {
+        // A letter as 0-25; anything else is above.
+        const auto letter = static_cast<unsigned>((*p | 0x20) - 'a');
+        if (letter > 25) break;
+        c = c * 26 + letter + 1;
+        if (c > kWorksheetMaxColumns) return 0;
+    }
+    return c;
+}
+
 // "B12" → column 1, row 12 (row 0 when the reference has no digits).
 bool parse_cell_ref(std::string_view r, std::size_t& col, std::size_t& row, const char* readable_end = nullptr) {
     const char* p = r.data();
     const char* const end = p + r.size();
-    std::size_t c = 0;
-    for (; p != end; ++p) {
-        // Either case of a letter, as 0-25; anything else is above.
-        const auto letter = static_cast<unsigned>((*p | 0x20) - 'a');
-        if (letter > 25) break;
-        c = c * 26 + letter + 1;
-        if (c > kWorksheetMaxColumns) return false;
-    }
+    const std::size_t c = column_letters(p, end);
     if (c == 0) return false;
     const auto digits = static_cast<std::size_t>(end - p);
     if (digits >= 1 && digits <= 8 && readable_end != nullptr && readable_end - p >= 8) {
@@ -171,9 +185,11 @@ private:
     using Scan = xml_scan::Scan;
 
     void start_row(const std::string_view* r);
+    void note_row_digits(std::string_view r);
     // `readable_end`, where given, ends the buffer the tag's or value's
     // bytes lie in (see parse_index()).
     void place_cell(const CellTag& tag, const char* readable_end = nullptr);
+    void place_usual_cell(const CellTag& tag, const char* readable_end);
     void read_cell();
     void read_value_text();
     void read_inline_text();
@@ -211,6 +227,12 @@ private:
     std::size_t row_ = 0;   // 1-based row of the current row element
     std::size_t col_ = 0;   // 0-based column of the current cell
     bool have_col_ = false; // whether a cell came before in this row
+    // The current row's number as its `r` spelt it, when that is up to 8
+    // plain digits: the first bytes of row_digits_, as many as
+    // row_digits_mask_ selects (no mask: not known that way).
+    std::uint64_t row_digits_ = 0;
+    std::uint64_t row_digits_mask_ = 0;
+    std::size_t row_digits_size_ = 0;
     std::string value_;     // the current cell's text, reused
     std::string escaped_;   // a text with _xHHHH_ escapes while it is decoded
     bool has_value_ = false;
@@ -248,14 +270,53 @@ void WorksheetReader::run() {
 }
 
 void WorksheetReader::start_row(const std::string_view* r) {
+    row_digits_mask_ = 0;
     if (r != nullptr) {
         std::size_t n = 0;
         if (!parse_index(*r, n) || n == 0 || n > kWorksheetMaxRows) xml_.fail();
         row_ = n;
+        note_row_digits(*r);
     } else {
         if (++row_ > kWorksheetMaxRows) xml_.fail();
     }
     have_col_ = false;
+}
+
+void WorksheetReader::note_row_digits(std::string_view r) {
+    constexpr std::size_t kWord = sizeof row_digits_;
+    if (r.size() > kWord) return;
+    unsigned char digits[kWord] = {}, mask[kWord] = {};
+    for (std::size_t i = 0; i < r.size(); ++i) {
+        if (r[i] < '0' || r[i] > '9') return;
+        digits[i] = static_cast<unsigned char>(r[i]);
+        mask[i] = 0xFF;
+    }
+    // In memory order, as the cells' digits are loaded.
+    std::memcpy(&row_digits_, digits, kWord);
+    std::memcpy(&row_digits_mask_, mask, kWord);
+    row_digits_size_ = r.size();
+}
+
+// Nearly every cell's reference is its column's letters and the digits its
+// row element spelt: then only the letters need reading, and the digits a
+// comparison with the row's, 8 bytes at once where the buffer has them.
+// Anything else goes to place_cell().
+void WorksheetReader::place_usual_cell(const CellTag& tag, const char* readable_end) {
+    if (tag.has_r && row_digits_mask_ != 0) {
+        const char* p = tag.r.data();
+        const char* const end = p + tag.r.size();
+        const std::size_t c = column_letters(p, end);
+        if (c != 0 && static_cast<std::size_t>(end - p) == row_digits_size_ && readable_end - p >= 8) {
+            std::uint64_t digits;
+            std::memcpy(&digits, p, sizeof digits);
+            if (((digits ^ row_digits_) & row_digits_mask_) == 0) {
+                col_ = c - 1;
+                have_col_ = true;
+                return;
+            }
+        }
+    }
+    place_cell(tag, readable_end);
 }
 
 void WorksheetReader::place_cell(const CellTag& tag, const char* readable_end) {
@@ -323,7 +384,8 @@ bool WorksheetReader::scan_usual_cell(const char* p, const char* end, const char
         const char* value = i + 2;
         const char* quote = xml_scan::find_byte(value, end, '"');
         if (quote == nullptr) return false;
-        cell.note(xml_scan::local_of(std::string_view(name, static_cast<std::size_t>(i - name))),
+        const std::string_view attribute(name, static_cast<std::size_t>(i - name));
+        cell.note(attribute.size() == 1 ? attribute : xml_scan::local_of(attribute),
                   std::string_view(value, static_cast<std::size_t>(quote - value)));
         i = quote + 1;
     }
@@ -346,7 +408,7 @@ bool WorksheetReader::scan_usual_cell(const char* p, const char* end, const char
     } else {
         return false;
     }
-    place_cell(cell, end);
+    place_usual_cell(cell, end);
     if (has_value) commit_raw(format_of(cell, end), raw, decode, end);
     if (ctx_.fast_cells != nullptr) ++*ctx_.fast_cells;
     return true;
@@ -537,17 +599,19 @@ void WorksheetReader::commit(CellFormat format, std::string_view value, const ch
     const std::size_t style = format.style;
     switch (format.type) {
         case CellType::Number: {
-            const std::string_view v = trim(value);
-            if (v.empty()) return;  // a formula without a cached value
-            const bool date = ctx_.styles.is_date(style);
             PlainDecimal plain;
-            if (parse_plain_decimal(v, plain)) {
-                if (plain.scale == 0 && !date) return put_whole(col, plain.whole(), style);
-                return put_number(col, plain.value(), style);
+            // The usual spelling has nothing to trim.
+            if (!parse_plain_decimal(value, plain)) {
+                const std::string_view v = trim(value);
+                if (v.empty()) return;  // a formula without a cached value
+                if (!parse_plain_decimal(v, plain)) {
+                    double d;
+                    if (!parse_double(v, d)) return put_text(col, value);  // never drop what the file holds
+                    return put_number(col, d, style);
+                }
             }
-            double d;
-            if (!parse_double(v, d)) return put_text(col, value);  // never drop what the file holds
-            return put_number(col, d, style);
+            if (plain.scale == 0 && !ctx_.styles.is_date(style)) return put_whole(col, plain.whole(), style);
+            return put_number(col, plain.value(), style);
         }
         case CellType::Shared: {
             std::size_t index;

@@ -160,6 +160,11 @@ TEST(XlsxFastPath, WorksheetSnippetsReadTheSameThroughBothPaths) {
          "<row r=\"2\"><c r=\"A2\" r=\"C2\" t=\"s\" t=\"n\"><v>1</v></c><c r=\"b2\" foo=\"a>b\" bar='\"'><v>2</v></c></row>",
          nullptr, 2},
         {"a cell outside any row", "<c r=\"B3\"><v>1</v></c><c><v>2</v></c>", nullptr, 2},
+        {"references with and without their rows' digits",
+         "<row r=\"2\"><c r=\"b2\"><v>1</v></c><c r=\"D3\"><v>2</v></c><c r=\"E22\"><v>3</v></c></row>"
+         "<row r=\"03\"><c r=\"A03\"><v>4</v></c><c r=\"C3\"><v>5</v></c></row><row r=\" 4\"><c r=\"A4\"><v>6</v></c></row>"
+         "<row r=\"00000009\"><c r=\"B00000009\"><v>7</v></c><c r=\"C09\"><v>8</v></c></row>",
+         "B2=2:1|D2=2:2|E2=2:3|A3=2:4|C3=2:5|A4=2:6|B9=2:7|C9=2:8|8x5", 8},
         {"shared index with spaces, booleans as words, ISO dates and unknown types",
          "<row r=\"2\"><c t=\"s\"><v> 2 </v></c><c t=\"b\"><v>true</v></c><c t=\"b\"><v>maybe</v></c>"
          "<c t=\"d\"><v>2024-02-29T10:00:00</v></c><c t=\"zz\"><v>2.5</v></c><c t=\"zz\"><v>word</v></c><c><v>1e3x</v></c></row>",
@@ -168,6 +173,8 @@ TEST(XlsxFastPath, WorksheetSnippetsReadTheSameThroughBothPaths) {
         {"end tag of another element", "<row><c><v>1</v></x></row>", nullptr},
         {"end tag of a row that is not open", "<row><c><v>1</v></c></row></row>", nullptr, 1},
         {"a bad cell reference", "<row><c r=\"1A\"><v>1</v></c></row>", nullptr},
+        {"a reference with its row's digits and more", "<row r=\"2\"><c r=\"A2x\"><v>1</v></c></row>", nullptr},
+        {"a column beyond the last", "<row r=\"2\"><c r=\"XFE2\"><v>1</v></c></row>", nullptr},
         {"row zero", "<row r=\"0\"><c><v>1</v></c></row>", nullptr},
         {"a row number with an entity", "<row r=\"&#50;\"><c><v>1</v></c></row>", nullptr},
         {"an unterminated attribute", "<row><c r=\"A2><v>1</v></c></row>", nullptr},
