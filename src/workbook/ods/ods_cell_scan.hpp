@@ -199,30 +199,73 @@ struct Tag : xml_scan::StartTag {
 
 namespace detail {
 
-/// The attributes of a text cell and of a number cell exactly as
-/// LibreOffice writes them, after the cell's name at `i`: each is one
-/// comparison. Nothing is noted unless the whole tag is one of them.
-inline bool libreoffice_text_or_number(const char* i, const char* end, Tag& tag, TagAttributes& a) {
+/// Whether the bytes at `i` are `lit` then a value up to a '"': the value
+/// goes to `value` and `i` past its quote.
+template <std::size_t N>
+inline bool literal_then_value(const char*& i, const char* end, const char (&lit)[N], std::string_view& value) {
+    if (!at(i, end, lit)) return false;
+    const char* v = i + (N - 1);
+    const char* close = xml_scan::find_byte(v, end, '"');
+    if (close == nullptr) return false;
+    value = std::string_view(v, static_cast<std::size_t>(close - v));
+    i = close + 1;
+    return true;
+}
+
+/// The attributes of the cells LibreOffice writes most, exactly as it
+/// writes them, after the cell's name at `i`: a text, a number, a date in
+/// its style, a formula's number, and the empty cells repeated to the end
+/// of a row. Each is a few comparisons for the whole tag; nothing is noted
+/// unless the whole tag is one of them.
+inline bool libreoffice_cell_shape(const char* i, const char* end, Tag& tag, TagAttributes& a) {
     static constexpr char kText[] = " office:value-type=\"string\" calcext:value-type=\"string\">";
     static constexpr char kNumber[] = " office:value-type=\"float\" office:value=\"";
-    static constexpr char kNumberEnd[] = "\" calcext:value-type=\"float\">";
-    if (at(i, end, kText)) {
+    static constexpr char kNumberEnd[] = " calcext:value-type=\"float\">";
+    static constexpr char kStyle[] = " table:style-name=\"";
+    static constexpr char kDate[] = " office:value-type=\"date\" office:date-value=\"";
+    static constexpr char kDateEnd[] = " calcext:value-type=\"date\">";
+    static constexpr char kFormula[] = " table:formula=\"";
+    static constexpr char kRepeated[] = " table:number-columns-repeated=\"";
+    std::string_view first, second;
+    const char* q = i;
+    if (at(q, end, kText)) {
         a.take(Attr::ValueType, "string");
         a.take_calcext_type("string");
         tag.self_closing = false;
-        tag.after = i + (sizeof kText - 1);
+        tag.after = q + (sizeof kText - 1);
         return true;
     }
-    if (!at(i, end, kNumber)) return false;
-    const char* value = i + (sizeof kNumber - 1);
-    const char* close = xml_scan::find_byte(value, end, '"');
-    if (close == nullptr || !at(close, end, kNumberEnd)) return false;
-    a.take(Attr::ValueType, "float");
-    a.take(Attr::Value, std::string_view(value, static_cast<std::size_t>(close - value)));
-    a.take_calcext_type("float");
-    tag.self_closing = false;
-    tag.after = close + (sizeof kNumberEnd - 1);
-    return true;
+    const auto number_after = [&](Attr before) {
+        // `first`, when given, is the attribute before the value type.
+        if (!literal_then_value(q, end, kNumber, second) || !at(q, end, kNumberEnd)) return false;
+        if (before != Attr::ValueType) a.take(before, first);
+        a.take(Attr::ValueType, "float");
+        a.take(Attr::Value, second);
+        a.take_calcext_type("float");
+        tag.self_closing = false;
+        tag.after = q + (sizeof kNumberEnd - 1);
+        return true;
+    };
+    if (at(q, end, kNumber)) return number_after(Attr::ValueType);
+    if (literal_then_value(q, end, kFormula, first)) return number_after(Attr::Formula);
+    if (literal_then_value(q, end, kStyle, first)) {
+        if (!literal_then_value(q, end, kDate, second) || !at(q, end, kDateEnd)) return false;
+        a.take(Attr::StyleName, first);
+        a.take(Attr::ValueType, "date");
+        a.take(Attr::DateValue, second);
+        a.take_calcext_type("date");
+        tag.self_closing = false;
+        tag.after = q + (sizeof kDateEnd - 1);
+        return true;
+    }
+    if (literal_then_value(q, end, kRepeated, first)) {
+        if (end - q < 2 || q[0] != '/' || q[1] != '>') return false;
+        a.take(Attr::ColumnsRepeated, first);
+        tag.self_closing = true;
+        tag.after = q + 2;
+        return true;
+    }
+    return false;
 }
 
 }  // namespace detail
@@ -239,7 +282,7 @@ inline Scan start_tag(const char* p, const char* end, Tag& tag, TagAttributes& a
         tag.local = tag.qname.substr(6);
         tag.element = Element::Cell;
         tag.libreoffice_cell = true;
-        if (detail::libreoffice_text_or_number(i, end, tag, a)) return Scan::Done;
+        if (detail::libreoffice_cell_shape(i, end, tag, a)) return Scan::Done;
     } else {
         while (i != end && !xml_scan::is_name_end(*i)) ++i;
         if (i == end) return Scan::NeedMore;

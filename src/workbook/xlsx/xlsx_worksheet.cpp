@@ -155,7 +155,7 @@ struct CellFormat {
     std::size_t style = 0;
 };
 
-CellFormat format_of(const CellTag& tag, const char* readable_end = nullptr) {
+inline CellFormat format_of(const CellTag& tag, const char* readable_end = nullptr) {
     CellFormat f;
     if (tag.has_t) f.type = cell_type(tag.t);
     if (tag.has_s && !parse_index(tag.s, f.style, readable_end)) f.style = 0;
@@ -196,6 +196,7 @@ private:
 
     void scan_fast();
     bool scan_usual_cell(const char* p, const char* end, const char*& after);
+    bool scan_usual_row(const char* p, const char* end, const char*& after);
     Scan scan_one(const char* p, const char* end, const char*& after);
     Scan scan_cell(const xml_scan::StartTag& tag, const char* end, CellContent& content, const char*& after);
     void commit_raw(CellFormat format, std::string_view raw, bool decode, const char* readable_end = nullptr);
@@ -349,7 +350,7 @@ void WorksheetReader::scan_fast() {
             continue;
         }
         xml_.consume(static_cast<std::size_t>(lt - p));
-        if (scan_usual_cell(lt, end, after)) {
+        if (scan_usual_cell(lt, end, after) || scan_usual_row(lt, end, after)) {
             xml_.consume(static_cast<std::size_t>(after - lt));
             continue;
         }
@@ -362,16 +363,10 @@ void WorksheetReader::scan_fast() {
     }
 }
 
-// A whole cell at `p` in the shape nearly every writer gives one: `<c`, its
-// attributes each after one space, in double quotes, then `/>`, `></c>` or
-// `><v>value</v></c>`, matched byte for byte. Anything else, or too few
-// bytes, is left to scan_one(), which reads these the same way; nothing of
-// the reader's state changes unless the result is true.
-bool WorksheetReader::scan_usual_cell(const char* p, const char* end, const char*& after) {
-    constexpr std::string_view kValue = "><v>", kValueEnd = "</v></c>", kEmpty = "></c>";
-    if (end - p < 3 || p[1] != 'c' || p[2] != ' ') return false;
-    CellTag cell;
-    const char* i = p + 2;
+// The attributes of a usual row or cell start tag from `i`, each after one
+// space and in double quotes, into `tag`; `i` is left after the last. False
+// for any other spelling, or too few bytes.
+[[gnu::always_inline]] inline bool scan_usual_attributes(const char*& i, const char* end, CellTag& tag) {
     while (i != end && *i == ' ') {
         const char* name = ++i;
         // The attributes that matter have one-letter names.
@@ -385,10 +380,42 @@ bool WorksheetReader::scan_usual_cell(const char* p, const char* end, const char
         const char* quote = xml_scan::find_byte(value, end, '"');
         if (quote == nullptr) return false;
         const std::string_view attribute(name, static_cast<std::size_t>(i - name));
-        cell.note(attribute.size() == 1 ? attribute : xml_scan::local_of(attribute),
-                  std::string_view(value, static_cast<std::size_t>(quote - value)));
+        tag.note(attribute.size() == 1 ? attribute : xml_scan::local_of(attribute),
+                 std::string_view(value, static_cast<std::size_t>(quote - value)));
         i = quote + 1;
     }
+    return true;
+}
+
+// A row start tag in the usual shape, `<row` and its attributes as
+// scan_usual_attributes() takes them, then `>` or `/>`; anything else is
+// left to scan_one(), which reads these the same way.
+bool WorksheetReader::scan_usual_row(const char* p, const char* end, const char*& after) {
+    constexpr std::string_view kRow = "<row ";
+    if (static_cast<std::size_t>(end - p) < kRow.size() || !xml_scan::starts_with(p, kRow)) return false;
+    CellTag row;
+    const char* i = p + kRow.size() - 1;
+    if (!scan_usual_attributes(i, end, row) || i == end) return false;
+    const bool self_closing = *i == '/';
+    if (self_closing ? end - i < 2 || i[1] != '>' : *i != '>') return false;
+    // The row's own `r` is its only attribute that matters.
+    start_row(row.has_r ? &row.r : nullptr);
+    if (!self_closing) xml_.open_element("row");
+    after = i + (self_closing ? 2 : 1);
+    return true;
+}
+
+// A whole cell at `p` in the shape nearly every writer gives one: `<c`, its
+// attributes each after one space, in double quotes, then `/>`, `></c>` or
+// `><v>value</v></c>`, matched byte for byte. Anything else, or too few
+// bytes, is left to scan_one(), which reads these the same way; nothing of
+// the reader's state changes unless the result is true.
+bool WorksheetReader::scan_usual_cell(const char* p, const char* end, const char*& after) {
+    constexpr std::string_view kValue = "><v>", kValueEnd = "</v></c>", kEmpty = "></c>";
+    if (end - p < 3 || p[1] != 'c' || p[2] != ' ') return false;
+    CellTag cell;
+    const char* i = p + 2;
+    if (!scan_usual_attributes(i, end, cell)) return false;
     const auto left = static_cast<std::size_t>(end - i);
     std::string_view raw;
     bool has_value = false, decode = false;

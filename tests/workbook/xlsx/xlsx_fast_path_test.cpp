@@ -160,6 +160,10 @@ TEST(XlsxFastPath, WorksheetSnippetsReadTheSameThroughBothPaths) {
          "<row r=\"2\"><c r=\"A2\" r=\"C2\" t=\"s\" t=\"n\"><v>1</v></c><c r=\"b2\" foo=\"a>b\" bar='\"'><v>2</v></c></row>",
          nullptr, 2},
         {"a cell outside any row", "<c r=\"B3\"><v>1</v></c><c><v>2</v></c>", nullptr, 2},
+        {"rows with the attributes writers give them",
+         "<row r=\"2\" spans=\"1:2\" x14ac:dyDescent=\"0.25\"><c r=\"A2\"><v>1</v></c></row><row r=\"3\" x:r=\"9\"/>"
+         "<row spans=\"1:1\" r=\"4\"><c><v>2</v></c></row><row x:r=\"6\" r=\"5\"><c><v>3</v></c></row>",
+         "A2=2:1|A4=2:2|A6=2:3|5x1", 3},
         {"references with and without their rows' digits",
          "<row r=\"2\"><c r=\"b2\"><v>1</v></c><c r=\"D3\"><v>2</v></c><c r=\"E22\"><v>3</v></c></row>"
          "<row r=\"03\"><c r=\"A03\"><v>4</v></c><c r=\"C3\"><v>5</v></c></row><row r=\" 4\"><c r=\"A4\"><v>6</v></c></row>"
