@@ -29,7 +29,7 @@ std::size_t SheetTable::add_column(std::string label) {
     Column c;
     static_assert(static_cast<std::uint8_t>(CellKind::Empty) == 0);
     c.kinds.resize_zeroed(sized_rows_);
-    c.bits.resize_zeroed(sized_rows_);
+    c.narrow.resize_zeroed(sized_rows_);
     columns_.push_back(std::move(c));
     return columns_.size() - 1;
 }
@@ -45,13 +45,16 @@ std::size_t SheetTable::append_row() {
 void SheetTable::size_columns(std::size_t rows) {
     std::size_t room = static_cast<std::size_t>(-1);
     for (const auto& c : columns_) {
-        room = std::min({room, c.kinds.capacity(), c.bits.capacity()});
+        room = std::min({room, c.kinds.capacity(), c.is_wide ? c.wide.capacity() : c.narrow.capacity()});
         if (!c.formats.empty()) room = std::min(room, c.formats.capacity());
     }
     const std::size_t target = columns_.empty() ? rows : std::max(rows, room);
     for (auto& c : columns_) {
         c.kinds.resize_zeroed(target);
-        c.bits.resize_zeroed(target);
+        if (c.is_wide)
+            c.wide.resize_zeroed(target);
+        else
+            c.narrow.resize_zeroed(target);
         if (!c.formats.empty()) c.formats.resize_zeroed(target);
     }
     sized_rows_ = target;
@@ -60,9 +63,23 @@ void SheetTable::size_columns(std::size_t rows) {
 void SheetTable::reserve_rows(std::size_t rows) {
     for (auto& c : columns_) {
         c.kinds.reserve(rows);
-        c.bits.reserve(rows);
+        if (c.is_wide)
+            c.wide.reserve(rows);
+        else
+            c.narrow.reserve(rows);
         if (!c.formats.empty()) c.formats.reserve(rows);
     }
+}
+
+// A payload of the column needs 8 bytes: every payload moves to 8-byte
+// cells, as many and with as much room as the 4-byte ones had. Past the
+// rows in use both are zero, and need no copying.
+void SheetTable::widen(Column& c) const {
+    c.wide.reserve(c.narrow.capacity());
+    c.wide.resize_zeroed(c.narrow.size());
+    for (std::size_t r = 0; r < rows_; ++r) c.wide[r] = c.narrow[r];
+    LargeArray<std::uint32_t>().swap(c.narrow);
+    c.is_wide = true;
 }
 
 // The numbers of the column stop sharing one format: each cell gets its
@@ -96,7 +113,8 @@ void SheetTable::set_empty(std::size_t row, std::size_t col) { put(row, col, Cel
 void SheetTable::shrink_to_fit() {
     for (auto& c : columns_) {
         c.kinds.shrink_to(rows_);
-        c.bits.shrink_to(rows_);
+        c.narrow.shrink_to(rows_);
+        c.wide.shrink_to(rows_);
         if (!c.formats.empty()) c.formats.shrink_to(rows_);
     }
     sized_rows_ = rows_;
@@ -106,7 +124,7 @@ void SheetTable::shrink_to_fit() {
 std::size_t SheetTable::memory_bytes() const {
     std::size_t n = strings_.byte_size() + strings_.size() * sizeof(std::uint64_t);
     for (const auto& c : columns_)
-        n += c.kinds.capacity() + c.bits.capacity() * sizeof(std::uint64_t) + c.formats.capacity() * sizeof(FormatId);
+        n += c.kinds.capacity() + c.narrow.capacity() * sizeof(std::uint32_t) + c.wide.capacity() * sizeof(std::uint64_t) + c.formats.capacity() * sizeof(FormatId);
     return n;
 }
 

@@ -2,9 +2,10 @@
 // The in-memory table of one sheet: labelled columns, rows in sheet order,
 // each cell with its own type.
 //
-// Storage is by column and compact: per cell one kind byte and one 8-byte
-// payload (the number, the boolean, or the id of a text in the table's
-// StringPool). Shared strings are stored once, however many cells use them.
+// Storage is by column and compact: per cell one kind byte and one payload
+// (the number, the boolean, or the id of a text in the table's StringPool),
+// 4 bytes in a column while every payload fits them (texts, booleans, small
+// whole numbers), 8 from the first one that does not. Shared strings are stored once, however many cells use them.
 // Number formats cost nothing per cell where a column's numbers share one
 // format (the usual case: a price column, a date column); a column whose
 // numbers differ in format keeps a 2-byte format id per cell.
@@ -113,7 +114,10 @@ public:
 private:
     struct Column {
         LargeArray<std::uint8_t> kinds;  // CellKind; zero bytes are empty cells
-        LargeArray<std::uint64_t> bits;
+        // The payloads, `narrow` until one needs more than 32 bits, then `wide`.
+        LargeArray<std::uint32_t> narrow;
+        LargeArray<std::uint64_t> wide;
+        bool is_wide = false;
         // The format of every number and date-time of the column while they
         // share one (kUnsetFormat until the first); once they differ, one per
         // cell in `formats`, and `format` is kSplitFormat.
@@ -135,10 +139,20 @@ private:
     void split_formats(Column& c, std::size_t row, FormatId format);
     void size_columns(std::size_t rows);
     void put(std::size_t row, std::size_t col, CellKind kind, std::uint64_t bits) {
-        columns_[col].kinds[row] = static_cast<std::uint8_t>(kind);
-        columns_[col].bits[row] = bits;
+        Column& c = columns_[col];
+        c.kinds[row] = static_cast<std::uint8_t>(kind);
+        if (!c.is_wide && bits <= UINT32_MAX) {
+            c.narrow[row] = static_cast<std::uint32_t>(bits);
+            return;
+        }
+        if (!c.is_wide) widen(c);
+        c.wide[row] = bits;
     }
-    std::uint64_t bits(std::size_t row, std::size_t col) const { return columns_[col].bits[row]; }
+    void widen(Column& c) const;
+    std::uint64_t bits(std::size_t row, std::size_t col) const {
+        const Column& c = columns_[col];
+        return c.is_wide ? c.wide[row] : c.narrow[row];
+    }
 
     std::vector<std::string> labels_;
     std::vector<Column> columns_;

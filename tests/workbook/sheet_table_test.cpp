@@ -14,6 +14,52 @@ TEST(SheetTable, KeepsEachCellsOwnTypeInAMixedColumn) {
     for (std::size_t r = 0; r < std::size(cells); ++r) EXPECT_EQ(t.value(r, 0), cells[r]) << "row " << r;
 }
 
+// A column keeps 4-byte payloads until a value needs 8 (a decimal, a date,
+// a negative or large whole number), wherever in the column it comes, then
+// every earlier value is still itself; rows grown or reserved before and
+// after that read as empty until they are set.
+TEST(SheetTable, ValuesStayThemselvesWhenAColumnNeedsWidePayloads) {
+    const CellValue wide_values[] = {std::int64_t{-1}, std::int64_t{1} << 40, 0.5, DateTime{45000.25},
+                                     std::int64_t{4294967296}};
+    for (const CellValue& wide : wide_values) {
+        for (const std::size_t at : {0, 1, 3000}) {
+            SheetTable t;
+            t.add_column("a");
+            t.reserve_rows(2000);
+            std::vector<CellValue> cells;
+            for (std::size_t r = 0; r < 5000; ++r)
+                cells.push_back(r == at ? wide : r % 3 == 0 ? CellValue{std::string("t") + std::to_string(r % 7)}
+                                             : r % 3 == 1 ? CellValue{std::int64_t{4294967295}}
+                                                          : CellValue{r % 2 == 0});
+            for (std::size_t r = 0; r < cells.size(); ++r) {
+                if (r == 4000) t.resize_rows(4100);  // rows grown ahead of their values
+                if (r < t.row_count())
+                    EXPECT_EQ(t.kind(r, 0), CellKind::Empty);
+                else
+                    t.append_row();
+                t.set(r, 0, cells[r]);
+            }
+            t.resize_rows(6000);
+            ASSERT_EQ(t.row_count(), 6000u);
+            for (std::size_t r = 0; r < cells.size(); ++r) ASSERT_EQ(t.value(r, 0), cells[r]) << "row " << r;
+            for (std::size_t r = cells.size(); r < t.row_count(); ++r) ASSERT_EQ(t.kind(r, 0), CellKind::Empty);
+        }
+    }
+}
+
+// A column of texts costs 4 bytes of payload per cell beside its kind.
+TEST(SheetTable, AColumnOfTextsTakesFourBytePayloads) {
+    SheetTable texts, numbers;
+    texts.add_column("a");
+    numbers.add_column("a");
+    for (int r = 0; r < 100000; ++r) {
+        texts.set_text(texts.append_row(), 0, "x");
+        numbers.set_decimal(numbers.append_row(), 0, 0.5);
+    }
+    const std::size_t pool = texts.strings().byte_size() + texts.strings().size() * sizeof(std::uint64_t);
+    EXPECT_LE(texts.memory_bytes() - pool, numbers.memory_bytes() * 5 / 9 + 4096);
+}
+
 TEST(SheetTable, ColumnAddedLateIsEmptyForEarlierRows) {
     SheetTable t;
     t.add_column("a");
