@@ -158,8 +158,8 @@ TEST(KeyDerivation, AReplacementErrorNeedsAMatchToSurface) {
 
 TEST(KeyDerivation, RunawayBacktrackingFailsFast) {
     std::vector<CellValue> rows(2000, text("ok"));
-    rows.push_back(std::string(5000, 'a') + "b");
-    rows.push_back(std::string(40, 'a') + "b");
+    rows.emplace_back(std::in_place_type<std::string>, std::string(5000, 'a') + "b");
+    rows.emplace_back(std::in_place_type<std::string>, std::string(40, 'a') + "b");
     KeyOptions o;
     o.regex_enabled = true;
     o.regex_pattern = "(a+)+$";
