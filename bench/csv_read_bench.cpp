@@ -78,8 +78,7 @@ int main(int argc, char** argv) {
             wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
             cpu.push_back(cpu_seconds() - c0);
         }
-        const std::size_t cells = table.row_count() * table.column_count();
-        const double used = static_cast<double>(cells * 9 + table.strings().byte_size() + table.strings().size() * 8);
+        const double used = static_cast<double>(table.filled_bytes());
         std::printf("csv_floor %.3f %.3f\n", median(floor_wall), median(floor_cpu));
         std::printf("csv_read %.3f %.3f\n", median(wall), median(cpu));
         std::printf("rows %zu columns %zu table_mb %.1f table_used_mb %.1f baseline_rss_mb %.1f peak_rss_mb %.1f\n",

@@ -128,6 +128,14 @@ std::size_t SheetTable::memory_bytes() const {
     return n;
 }
 
+std::size_t SheetTable::filled_bytes() const {
+    std::size_t n = strings_.byte_size() + strings_.size() * sizeof(std::uint64_t);
+    for (const auto& c : columns_)
+        n += rows_ * (1 + (c.is_wide ? sizeof(std::uint64_t) : sizeof(std::uint32_t)) +
+                      (c.formats.empty() ? 0 : sizeof(FormatId)));
+    return n;
+}
+
 bool operator==(const SheetTable& a, const SheetTable& b) {
     if (a.labels() != b.labels() || a.row_count() != b.row_count()) return false;
     for (std::size_t c = 0; c < a.column_count(); ++c) {

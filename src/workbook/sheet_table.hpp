@@ -110,6 +110,9 @@ public:
     void shrink_to_fit();
     /// Approximate bytes held (cells and texts), for memory accounting.
     std::size_t memory_bytes() const;
+    /// Bytes the rows in use fill (cells and texts), without the room
+    /// reserved beyond them, for memory accounting.
+    std::size_t filled_bytes() const;
 
 private:
     struct Column {
