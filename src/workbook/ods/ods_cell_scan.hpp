@@ -295,20 +295,7 @@ inline Scan start_tag(const char* p, const char* end, Tag& tag, TagAttributes& a
                                                                         : Element::Other;
     }
     for (;;) {
-        while (i != end && xml_scan::is_space(*i)) ++i;
-        if (i == end) return Scan::NeedMore;
-        if (*i == '>') {
-            tag.self_closing = false;
-            tag.after = i + 1;
-            return Scan::Done;
-        }
-        if (*i == '/') {
-            if (i + 1 == end) return Scan::NeedMore;
-            if (i[1] != '>') return Scan::Other;
-            tag.self_closing = true;
-            tag.after = i + 2;
-            return Scan::Done;
-        }
+        if (const auto ended = xml_scan::tag_end(i, end, tag)) return *ended;
         Attr attr{};
         const char* value = nullptr;
         const detail::Known known = detail::known_attribute(i, end, attr, value);

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -67,6 +68,27 @@ struct StartTag {
     const char* after = nullptr;  // first byte after the tag
 };
 
+/// Past the spaces at `i`, inside a start tag after its name or an
+/// attribute: Done when the tag ends there ('>' or "/>", noted in `tag`),
+/// Other for a '/' not followed by '>', NeedMore when the text ends first,
+/// and nothing when an attribute follows (`i` then at its name).
+template <class Tag>
+std::optional<Scan> tag_end(const char*& i, const char* end, Tag& tag) {
+    while (i != end && is_space(*i)) ++i;
+    if (i == end) return Scan::NeedMore;
+    if (*i == '>') {
+        tag.self_closing = false;
+        tag.after = i + 1;
+        return Scan::Done;
+    }
+    if (*i != '/') return std::nullopt;
+    if (i + 1 == end) return Scan::NeedMore;
+    if (i[1] != '>') return Scan::Other;
+    tag.self_closing = true;
+    tag.after = i + 2;
+    return Scan::Done;
+}
+
 /// Scans the start tag whose '<' is at `p` (p[1] must be neither '/', '?'
 /// nor '!'), calling on_attribute(local_name, raw_value) for each attribute
 /// in document order.
@@ -79,20 +101,7 @@ Scan start_tag(const char* p, const char* end, StartTag& tag, OnAttribute&& on_a
     tag.qname = std::string_view(p + 1, static_cast<std::size_t>(i - p - 1));
     tag.local = local_of(tag.qname);
     for (;;) {
-        while (i != end && is_space(*i)) ++i;
-        if (i == end) return Scan::NeedMore;
-        if (*i == '>') {
-            tag.self_closing = false;
-            tag.after = i + 1;
-            return Scan::Done;
-        }
-        if (*i == '/') {
-            if (i + 1 == end) return Scan::NeedMore;
-            if (i[1] != '>') return Scan::Other;
-            tag.self_closing = true;
-            tag.after = i + 2;
-            return Scan::Done;
-        }
+        if (const auto ended = tag_end(i, end, tag)) return *ended;
         const char* name = i;
         while (i != end && !is_name_end(*i)) ++i;
         if (i == end) return Scan::NeedMore;
