@@ -118,13 +118,17 @@ int main(int argc, char** argv) {
                                    brelvo::tcl::call_text(interp, {"winfo", "screenheight", "."}) + "+0+0";
         brelvo::tcl::call(interp, {"wm", "geometry", ".", screen});
         settle(interp);
+        // The output file, chosen through the save dialog as the user does.
+        const auto choose_output = [&](const char* name) {
+            dialogs.save_answers = {out + "/" + name};
+            app.select_output_file();
+        };
 
         // Preparation: both lists, the first output file, the key preview.
         dialogs.open_answers = {examples + "/listino_fornitore.xlsx", examples + "/listino_magazzino.xlsx"};
         app.select_file(1);
         app.select_file(2);
-        dialogs.save_answers = {out + "/codici_comuni.xlsx"};
-        app.select_output_file();
+        choose_output("codici_comuni.xlsx");
         screenshot(interp, png + "/guida_finestra.png");
         dialogs.shoot_next_box = png + "/guida_anteprima.png";
         app.preview_transformed_values();
@@ -135,31 +139,26 @@ int main(int argc, char** argv) {
 
         // 2. Codes of one list missing from the other.
         app.set_text(field::compare_mode, "different");
-        dialogs.save_answers = {out + "/codici_mancanti.xlsx"};
-        app.select_output_file();
+        choose_output("codici_mancanti.xlsx");
         app.run_comparison();
         app.set_text(field::output_mode, "matched_file2");
-        dialogs.save_answers = {out + "/mancanti_dal_fornitore.xlsx"};
-        app.select_output_file();
+        choose_output("mancanti_dal_fornitore.xlsx");
         app.run_comparison();
 
         // 3. Joins.
         app.set_text(field::output_mode, "joined");
         app.set_text(field::compare_mode, "equal");
         app.set_text(field::join_mode, "inner");
-        dialogs.save_answers = {out + "/join_comuni.xlsx"};
-        app.select_output_file();
+        choose_output("join_comuni.xlsx");
         app.run_comparison();
         app.set_text(field::compare_mode, "different");
         app.set_text(field::join_mode, "outer");
-        dialogs.save_answers = {out + "/join_differenze.xlsx"};
-        app.select_output_file();
+        choose_output("join_differenze.xlsx");
         app.run_comparison();
         // The lookup: every supplier row, with the warehouse's columns where the code exists.
         app.set_text(field::compare_mode, "all");
         app.set_text(field::join_mode, "left");
-        dialogs.save_answers = {out + "/tutti_gli_articoli.xlsx"};
-        app.select_output_file();
+        choose_output("tutti_gli_articoli.xlsx");
         app.run_comparison();
         // After the run: the choices and, in the log, what they produced.
         screenshot(interp, png + "/guida_tutte_le_righe.png");
@@ -172,21 +171,18 @@ int main(int argc, char** argv) {
             app.set_text(field::regex_pattern(n), "[^0-9]");
             app.set_text(field::regex_repl(n), "");
         }
-        dialogs.save_answers = {out + "/solo_cifre.xlsx"};
-        app.select_output_file();
+        choose_output("solo_cifre.xlsx");
         dialogs.shoot_next_box = png + "/guida_regex.png";
         app.preview_transformed_values();
         app.run_comparison();
         app.set_text(field::compare_mode, "different");
-        dialogs.save_answers = {out + "/solo_cifre_mancanti.xlsx"};
-        app.select_output_file();
+        choose_output("solo_cifre_mancanti.xlsx");
         app.run_comparison();
 
         // 5. The change report, with the initial key rules again.
         for (int n : {1, 2}) app.set_bool(field::regex_enabled(n), false);
         app.set_text(field::output_mode, "differences");
-        dialogs.save_answers = {out + "/report_differenze.xlsx"};
-        app.select_output_file();
+        choose_output("report_differenze.xlsx");
         app.run_comparison();
 
         // 6. A key of two columns: supplier and code.
@@ -199,15 +195,13 @@ int main(int argc, char** argv) {
         }
         app.set_text(field::output_mode, "joined");
         app.set_text(field::join_mode, "inner");
-        dialogs.save_answers = {out + "/join_fornitori.xlsx"};
-        app.select_output_file();
+        choose_output("join_fornitori.xlsx");
         dialogs.shoot_next_box = png + "/guida_chiavi.png";
         app.preview_transformed_values();
         app.run_comparison();
         app.set_text(field::compare_mode, "different");
         app.set_text(field::join_mode, "outer");
-        dialogs.save_answers = {out + "/join_fornitori_differenze.xlsx"};
-        app.select_output_file();
+        choose_output("join_fornitori_differenze.xlsx");
         app.run_comparison();
 
         for (const std::string& box : dialogs.boxes) std::printf("box: %s\n---\n", box.c_str());

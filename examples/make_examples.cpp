@@ -57,14 +57,31 @@ const std::vector<Article> warehouse = {
     {"IT-0700", "Guanti da lavoro taglia L", 3.50, 25},
 };
 
+// An example workbook of one sheet, with the bold header format and the
+// price format every example list uses.
+struct ExampleBook {
+    lxw_workbook* workbook = nullptr;
+    lxw_worksheet* sheet = nullptr;
+    lxw_format* bold = nullptr;
+    lxw_format* euro = nullptr;
+};
+
+std::optional<ExampleBook> new_example_book(const std::string& path, const char* sheet_name) {
+    ExampleBook book;
+    book.workbook = workbook_new(path.c_str());
+    if (book.workbook == nullptr) return std::nullopt;
+    book.sheet = workbook_add_worksheet(book.workbook, sheet_name);
+    book.bold = workbook_add_format(book.workbook);
+    format_set_bold(book.bold);
+    book.euro = workbook_add_format(book.workbook);
+    format_set_num_format(book.euro, "0.00");
+    return book;
+}
+
 bool write_list(const std::string& path, const char* sheet_name, const std::vector<Article>& rows, bool with_stock) {
-    lxw_workbook* workbook = workbook_new(path.c_str());
-    if (workbook == nullptr) return false;
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook, sheet_name);
-    lxw_format* bold = workbook_add_format(workbook);
-    format_set_bold(bold);
-    lxw_format* euro = workbook_add_format(workbook);
-    format_set_num_format(euro, "0.00");
+    const auto book = new_example_book(path, sheet_name);
+    if (!book) return false;
+    auto [workbook, sheet, bold, euro] = *book;
 
     worksheet_set_column(sheet, 0, 0, 12, nullptr);
     worksheet_set_column(sheet, 1, 1, 32, nullptr);
@@ -100,13 +117,9 @@ const std::vector<SupplierPrice> prices_2025 = {
 };
 
 bool write_prices(const std::string& path, const char* sheet_name, const std::vector<SupplierPrice>& rows) {
-    lxw_workbook* workbook = workbook_new(path.c_str());
-    if (workbook == nullptr) return false;
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook, sheet_name);
-    lxw_format* bold = workbook_add_format(workbook);
-    format_set_bold(bold);
-    lxw_format* euro = workbook_add_format(workbook);
-    format_set_num_format(euro, "0.00");
+    const auto book = new_example_book(path, sheet_name);
+    if (!book) return false;
+    auto [workbook, sheet, bold, euro] = *book;
     worksheet_set_column(sheet, 0, 2, 12, nullptr);
     worksheet_write_string(sheet, 0, 0, "Fornitore", bold);
     worksheet_write_string(sheet, 0, 1, "Codice", bold);
