@@ -44,7 +44,7 @@ JoinSelection join_selection(CompareMode condition, JoinMode kind) {
 /// by its partners on the other side in their sheet order, then the other
 /// side's rows without a partner.
 struct JoinRows {
-    std::vector<std::uint32_t> lead, other;
+    LargeVector<std::uint32_t> lead, other;
 };
 
 JoinRows join_rows(const KeyColumn& lead_keys, const KeyColumn& other_keys, bool pairs, bool lead_only,
@@ -52,18 +52,18 @@ JoinRows join_rows(const KeyColumn& lead_keys, const KeyColumn& other_keys, bool
     // Hash join: the other side's rows grouped by key, each group in sheet order.
     const KeyIndex index(other_keys);
     const std::uint32_t groups = index.group_count();
-    std::vector<std::uint32_t> group_start(static_cast<std::size_t>(groups) + 1, 0);
+    LargeVector<std::uint32_t> group_start(static_cast<std::size_t>(groups) + 1, 0);
     for (std::size_t r = 0; r < other_keys.size(); ++r) ++group_start[index.group_of_row(r) + 1];
     for (std::uint32_t g = 0; g < groups; ++g) group_start[g + 1] += group_start[g];
-    std::vector<std::uint32_t> group_rows(other_keys.size());
+    LargeVector<std::uint32_t> group_rows(other_keys.size());
     {
-        std::vector<std::uint32_t> fill(group_start.begin(), group_start.end() - 1);
+        LargeVector<std::uint32_t> fill(group_start.begin(), group_start.end() - 1);
         for (std::size_t r = 0; r < other_keys.size(); ++r)
             group_rows[fill[index.group_of_row(r)]++] = static_cast<std::uint32_t>(r);
     }
 
     // Count first: a join can grow as the product of repeated keys.
-    const std::vector<std::uint32_t> partner_group = index.find_all(lead_keys);
+    const LargeVector<std::uint32_t> partner_group = index.find_all(lead_keys);
     std::vector<bool> group_paired(groups, false);
     std::uint64_t paired = 0, lead_alone = 0, other_alone = 0;
     for (std::size_t r = 0; r < lead_keys.size(); ++r) {
@@ -272,14 +272,14 @@ std::unique_ptr<ComparisonResult> build_result(const TableView& table1, KeyColum
         const bool first = settings.output_mode == OutputMode::MatchedFile1;
         const TableView& own = first ? table1 : table2;
         const KeyColumn& own_keys = first ? k1 : k2;
-        std::vector<std::uint32_t> rows;
+        LargeVector<std::uint32_t> rows;
         if (settings.compare_mode == CompareMode::All) {
             rows.resize(own_keys.size());
             for (std::size_t r = 0; r < rows.size(); ++r) rows[r] = static_cast<std::uint32_t>(r);
         } else {
             const bool equal = settings.compare_mode == CompareMode::Equal;
             const KeyIndex other(first ? k2 : k1);
-            const std::vector<std::uint32_t> found = other.find_all(own_keys);
+            const LargeVector<std::uint32_t> found = other.find_all(own_keys);
             for (std::size_t r = 0; r < own_keys.size(); ++r) {
                 if ((found[r] != KeyIndex::npos) == equal) rows.push_back(static_cast<std::uint32_t>(r));
             }

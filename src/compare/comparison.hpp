@@ -43,6 +43,7 @@
 #include "compare/keys.hpp"
 #include "workbook/cells/sheet_limits.hpp"
 #include "workbook/sheet_table.hpp"
+#include "workbook/table/large_block_allocator.hpp"
 #include "workbook/table/table_view.hpp"
 
 namespace brelvo {
@@ -125,8 +126,8 @@ private:
     KeyColumn keys1_;
     KeyColumn keys2_;
     TwoTableFormats formats_;
-    std::vector<std::uint32_t> left_;   // per result row; empty when no row shows file 1
-    std::vector<std::uint32_t> right_;  // per result row; empty when no row shows file 2
+    LargeVector<std::uint32_t> left_;   // per result row; empty when no row shows file 1
+    LargeVector<std::uint32_t> right_;  // per result row; empty when no row shows file 2
     std::size_t rows_ = 0;
     std::vector<Column> columns_;
 

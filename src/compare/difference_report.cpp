@@ -395,8 +395,8 @@ std::unique_ptr<DifferenceReport> build_difference_report(ReportSide file1, Repo
     const KeyIndex index1(s1.keys), index2(s2.keys);
     const std::vector<std::uint32_t> sizes1 = group_sizes(index1, s1.keys.size());
     const std::vector<std::uint32_t> sizes2 = group_sizes(index2, s2.keys.size());
-    const std::vector<std::uint32_t> partner1 = index2.find_all(s1.keys);  // file 2's group of each row of file 1
-    const std::vector<std::uint32_t> partner2 = index1.find_all(s2.keys);
+    const LargeVector<std::uint32_t> partner1 = index2.find_all(s1.keys);  // file 2's group of each row of file 1
+    const LargeVector<std::uint32_t> partner2 = index1.find_all(s2.keys);
 
     // Rows of one file alone.
     std::vector<std::uint32_t> only1, only2;

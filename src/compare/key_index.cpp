@@ -46,12 +46,12 @@ void KeyIndex::prefetch_block(const KeyColumn& keys, std::size_t base, std::size
     }
 }
 
-std::vector<std::uint32_t> KeyIndex::find_all(const KeyColumn& keys) const {
+LargeVector<std::uint32_t> KeyIndex::find_all(const KeyColumn& keys) const {
     if (keys.part_count() != keys_.part_count()) {
         throw std::invalid_argument("KeyIndex::find_all: keys of another number of parts");
     }
     const std::size_t n = keys.size();
-    std::vector<std::uint32_t> groups(n);
+    LargeVector<std::uint32_t> groups(n);
     std::uint64_t hashes[kBlock];
     for (std::size_t base = 0; base < n; base += kBlock) {
         const std::size_t count = std::min(kBlock, n - base);

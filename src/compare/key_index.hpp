@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compare/keys.hpp"
+#include "workbook/table/large_block_allocator.hpp"
 
 namespace brelvo {
 
@@ -31,7 +32,7 @@ public:
     bool contains(std::string_view key) const { return find(key) != npos; }
     /// The group of every key of `keys` (a column of as many parts as the
     /// indexed one), in row order, or npos for a key the index does not hold.
-    std::vector<std::uint32_t> find_all(const KeyColumn& keys) const;
+    LargeVector<std::uint32_t> find_all(const KeyColumn& keys) const;
 
 private:
     struct Slot {
@@ -46,9 +47,9 @@ private:
     void prefetch_block(const KeyColumn& keys, std::size_t base, std::size_t count, std::uint64_t* hashes) const;
 
     const KeyColumn& keys_;
-    std::vector<Slot> slots_;  // open addressing, linear probing, at most half full
-    std::vector<std::uint32_t> first_row_;
-    std::vector<std::uint32_t> group_of_row_;
+    LargeVector<Slot> slots_;  // open addressing, linear probing, at most half full
+    LargeVector<std::uint32_t> first_row_;
+    LargeVector<std::uint32_t> group_of_row_;
 };
 
 }  // namespace brelvo

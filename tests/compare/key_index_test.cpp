@@ -26,7 +26,7 @@ TEST(KeyIndex, GroupsDistinctKeysInOrderOfFirstAppearance) {
     }
     EXPECT_EQ(index.group_count(), expected.size());
 
-    const std::vector<std::uint32_t> all = index.find_all(probes);
+    const LargeVector<std::uint32_t> all = index.find_all(probes);
     ASSERT_EQ(all.size(), probes.size());
     for (std::size_t r = 0; r < probes.size(); ++r) {
         const auto it = expected.find(std::string(probes[r]));
@@ -58,7 +58,7 @@ TEST(KeyIndex, KeysOfSeveralPartsAreGroupedByTheirParts) {
     for (std::size_t r = 0; r < keys.size(); ++r) EXPECT_EQ(index.group_of_row(r), groups[r]) << r;
 
     const KeyColumn probes = two_part_keys({{"a", "b | c"}, {"a | b", "c"}, {"a |", " b | c"}, {"a", "b"}, {"", ""}});
-    EXPECT_EQ(index.find_all(probes), (std::vector<std::uint32_t>{1, 0, KeyIndex::npos, 2, KeyIndex::npos}));
+    EXPECT_EQ(index.find_all(probes), (LargeVector<std::uint32_t>{1, 0, KeyIndex::npos, 2, KeyIndex::npos}));
     // By text alone only the key whose text tells its parts apart is found.
     EXPECT_EQ(index.find("a | b"), 2u);
     EXPECT_EQ(index.find("a | b | c"), KeyIndex::npos);

@@ -8,10 +8,16 @@
 #include <limits>
 #include <stdexcept>
 
+#include "workbook/table/large_block.hpp"
+
 namespace brelvo {
 namespace {
 
-constexpr std::size_t kChunk = std::size_t{1} << 20;
+// The first chunk from the heap, as most parts are small; the chunks of a
+// large part after it in large blocks, which can be huge pages (one page
+// fault per 2 MiB, not per 4 KiB).
+constexpr std::size_t kFirstChunk = std::size_t{1} << 20;
+constexpr std::size_t kLaterChunk = std::size_t{4} << 20;
 // ISA-L takes input lengths in 32 bits: longer input goes in pieces.
 constexpr std::size_t kMaxInput = std::size_t{1} << 30;
 
@@ -39,12 +45,17 @@ DeflatedPart::DeflatedPart() : encoder_(std::make_unique<Encoder>()) {
 
 DeflatedPart::~DeflatedPart() = default;
 
+// Not zeroed: the encoder writes every byte that is read back, and
+// clearing tens of megabytes of chunks first was a good part of a write.
+DeflatedPart::Chunk::Chunk(std::size_t bytes)
+    : data(static_cast<char*>(allocate_large_block(bytes))), size(bytes) {}
+
+DeflatedPart::Chunk::~Chunk() { release_large_block(data, size); }
+
 void DeflatedPart::start_chunk() {
-    // Not zeroed: the encoder writes every byte that is read back, and
-    // clearing tens of megabytes of chunks first was a good part of a write.
-    chunks_.push_back(std::unique_ptr<char[]>(new char[kChunk]));
-    encoder_->stream.next_out = reinterpret_cast<std::uint8_t*>(chunks_.back().get());
-    encoder_->stream.avail_out = static_cast<std::uint32_t>(kChunk);
+    chunks_.push_back(std::make_unique<Chunk>(chunks_.empty() ? kFirstChunk : kLaterChunk));
+    encoder_->stream.next_out = reinterpret_cast<std::uint8_t*>(chunks_.back()->data);
+    encoder_->stream.avail_out = static_cast<std::uint32_t>(chunks_.back()->size);
 }
 
 // Runs the encoder until it has taken all its input (and, at the end of the
@@ -92,17 +103,25 @@ std::size_t DeflatedPart::read_compressed(char* dst, std::size_t n) {
     if (!finished_) throw std::logic_error("read before finish");
     std::size_t given = 0;
     while (given < n && read_offset_ < compressed_size_) {
-        const std::size_t chunk = static_cast<std::size_t>(read_offset_ / kChunk);
-        const std::size_t at = static_cast<std::size_t>(read_offset_ % kChunk);
+        const Chunk& chunk = *chunks_[read_chunk_];
         const std::size_t k = static_cast<std::size_t>(
-            std::min<std::uint64_t>({n - given, kChunk - at, compressed_size_ - read_offset_}));
-        std::memcpy(dst + given, chunks_[chunk].get() + at, k);
+            std::min<std::uint64_t>({n - given, chunk.size - read_at_, compressed_size_ - read_offset_}));
+        std::memcpy(dst + given, chunk.data + read_at_, k);
         given += k;
         read_offset_ += k;
+        read_at_ += k;
+        if (read_at_ == chunk.size) {
+            ++read_chunk_;
+            read_at_ = 0;
+        }
     }
     return given;
 }
 
-void DeflatedPart::rewind_compressed() { read_offset_ = 0; }
+void DeflatedPart::rewind_compressed() {
+    read_chunk_ = 0;
+    read_at_ = 0;
+    read_offset_ = 0;
+}
 
 }  // namespace brelvo

@@ -44,13 +44,23 @@ private:
     void start_chunk();
 
     std::unique_ptr<Encoder> encoder_;
-    // Compressed bytes in chunks of equal size, all full but the last: the
-    // output of a large part never needs to be moved.
-    std::vector<std::unique_ptr<char[]>> chunks_;
+    // Compressed bytes in chunks, all full but the last: the output of a
+    // large part never needs to be moved.
+    struct Chunk {
+        Chunk(std::size_t bytes);
+        ~Chunk();
+        Chunk(const Chunk&) = delete;
+        Chunk& operator=(const Chunk&) = delete;
+        char* data;
+        std::size_t size;
+    };
+    std::vector<std::unique_ptr<Chunk>> chunks_;
     std::uint64_t size_ = 0;
     std::uint64_t compressed_size_ = 0;
     std::uint32_t crc_ = 0;
     bool finished_ = false;
+    std::size_t read_chunk_ = 0;  // where read_compressed() goes on
+    std::size_t read_at_ = 0;
     std::uint64_t read_offset_ = 0;
 };
 

@@ -27,7 +27,8 @@ public:
     LargeArray(LargeArray&& other) noexcept
         : data_(std::exchange(other.data_, nullptr)),
           size_(std::exchange(other.size_, 0)),
-          capacity_(std::exchange(other.capacity_, 0)) {}
+          capacity_(std::exchange(other.capacity_, 0)),
+          block_bytes_(std::exchange(other.block_bytes_, 0)) {}
     LargeArray& operator=(LargeArray other) noexcept {
         swap(other);
         return *this;
@@ -38,6 +39,7 @@ public:
         std::swap(data_, other.data_);
         std::swap(size_, other.size_);
         std::swap(capacity_, other.capacity_);
+        std::swap(block_bytes_, other.block_bytes_);
     }
 
     std::size_t size() const { return size_; }
@@ -78,7 +80,7 @@ public:
     }
     /// Gives spare capacity back.
     void shrink_to_fit() {
-        if (capacity_ > size_) reallocate(size_);
+        if (size_ == 0 ? data_ != nullptr : large_block_room(size_ * sizeof(T)) < block_bytes_) reallocate(size_);
     }
     /// Keeps the first `n` values (at most the size) and gives the rest of
     /// the room back, without clearing what is dropped.
@@ -98,22 +100,28 @@ private:
         if (target < needed) target = needed;
         reallocate(target);
     }
+    // Takes all the room the block gives (see large_block_room): it is
+    // zero, and costs nothing until touched.
     void reallocate(std::size_t n) {
         if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
-        T* fresh = n == 0 ? nullptr : static_cast<T*>(allocate_zeroed_large_block(n * sizeof(T)));
+        const std::size_t bytes = n == 0 ? 0 : large_block_room(n * sizeof(T));
+        T* fresh = n == 0 ? nullptr : static_cast<T*>(allocate_zeroed_large_block(bytes));
         if (size_ > 0 && fresh != nullptr) std::memcpy(static_cast<void*>(fresh), data_, size_ * sizeof(T));
         release();
         data_ = fresh;
-        capacity_ = n;
+        capacity_ = bytes / sizeof(T);
+        block_bytes_ = bytes;
     }
     void release() noexcept {
-        if (data_ != nullptr) release_large_block(data_, capacity_ * sizeof(T));
+        if (data_ != nullptr) release_large_block(data_, block_bytes_);
         data_ = nullptr;
+        block_bytes_ = 0;
     }
 
     T* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
+    std::size_t block_bytes_ = 0;  // as allocated, for its release
 };
 
 }  // namespace brelvo

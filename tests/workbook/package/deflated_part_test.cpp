@@ -30,8 +30,8 @@ std::string read_all_compressed(DeflatedPart& part, std::size_t piece) {
     return out;
 }
 
-// Table-like XML, several compressed chunks long once deflated, then bytes
-// that do not compress at all.
+// Table-like XML, then bytes that do not compress at all: once deflated,
+// the first chunk and three of the larger ones after it.
 std::string sample_part() {
     std::string s;
     std::mt19937 rng(11);
@@ -40,7 +40,7 @@ std::string sample_part() {
              std::to_string(rng() % 100000) + "</t></is></c><c r=\"B" + std::to_string(r) + "\"><v>" +
              std::to_string(rng()) + "</v></c></row>";
     }
-    for (int i = 0; i < 1500000; ++i) s.push_back(static_cast<char>(rng()));
+    for (int i = 0; i < 9500000; ++i) s.push_back(static_cast<char>(rng()));
     return s;
 }
 
@@ -63,7 +63,7 @@ TEST(DeflatedPart, InflatesBackToWhatWasAppendedWhateverThePieces) {
         EXPECT_EQ(part.crc32(), crc32_z(0, reinterpret_cast<const Bytef*>(data.data()), data.size()));
         const std::string compressed = read_all_compressed(part, 4093);
         EXPECT_EQ(compressed.size(), part.compressed_size());
-        EXPECT_LT(compressed.size(), data.size() / 2);
+        EXPECT_GT(compressed.size(), std::size_t{9} << 20);
         EXPECT_TRUE(zlib_raw_inflate(compressed, data.size()) == data);
         part.rewind_compressed();
         EXPECT_TRUE(read_all_compressed(part, 1 << 20) == compressed) << "read again after a rewind";
