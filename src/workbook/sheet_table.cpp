@@ -122,14 +122,14 @@ void SheetTable::shrink_to_fit() {
 }
 
 std::size_t SheetTable::memory_bytes() const {
-    std::size_t n = strings_.byte_size() + strings_.size() * sizeof(std::uint64_t);
+    std::size_t n = strings_.memory_bytes();
     for (const auto& c : columns_)
         n += c.kinds.capacity() + c.narrow.capacity() * sizeof(std::uint32_t) + c.wide.capacity() * sizeof(std::uint64_t) + c.formats.capacity() * sizeof(FormatId);
     return n;
 }
 
 std::size_t SheetTable::filled_bytes() const {
-    std::size_t n = strings_.byte_size() + strings_.size() * sizeof(std::uint64_t);
+    std::size_t n = strings_.memory_bytes();
     for (const auto& c : columns_)
         n += rows_ * (1 + (c.is_wide ? sizeof(std::uint64_t) : sizeof(std::uint32_t)) +
                       (c.formats.empty() ? 0 : sizeof(FormatId)));

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "workbook/table/large_array.hpp"
+#include "workbook/table/packed_offsets.hpp"
 
 namespace brelvo {
 
@@ -14,24 +15,22 @@ class StringPool {
 public:
     using Id = std::uint32_t;
 
-    StringPool() { offsets_.push_back(0); }
-
     /// Stores a copy of `text` and returns its id. Ids are dense, from 0.
     Id add(std::string_view text);
     /// The text of `id`; the view stays valid until the pool is destroyed
     /// or `add` is called again.
-    std::string_view get(Id id) const {
-        return std::string_view(bytes_.data() + offsets_[id], offsets_[id + 1] - offsets_[id]);
-    }
-    std::size_t size() const { return offsets_.size() - 1; }
+    std::string_view get(Id id) const { return std::string_view(bytes_.data() + ends_[id], ends_.step(id)); }
+    std::size_t size() const { return ends_.size() - 1; }
     /// Bytes held by the texts (for memory accounting in benchmarks).
     std::size_t byte_size() const { return bytes_.size(); }
+    /// Bytes held by the texts and where they end.
+    std::size_t memory_bytes() const { return bytes_.size() + ends_.memory_bytes(); }
     void reserve(std::size_t texts, std::size_t bytes);
     void shrink_to_fit();
 
 private:
     LargeArray<char> bytes_;
-    LargeArray<std::uint64_t> offsets_;  // offsets_[i] .. offsets_[i + 1] is text i
+    PackedOffsets<std::uint32_t> ends_;  // text i is bytes ends_[i] .. ends_[i + 1]
 };
 
 }  // namespace brelvo
