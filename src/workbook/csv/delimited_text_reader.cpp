@@ -66,6 +66,15 @@ std::size_t read_full(TextSource& source, char* dst, std::size_t n) {
     return got;
 }
 
+// Cuts `text` at its first NUL; whether it held one.
+bool cut_at_nul(std::string_view& text) {
+    if (text.empty()) return false;  // an empty view may have no data at all
+    const void* nul = std::memchr(text.data(), '\0', text.size());
+    if (nul == nullptr) return false;
+    text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
+    return true;
+}
+
 std::size_t count_lines(std::string_view text) {
     const std::size_t lf = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     return lf > 0 ? lf : static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r'));
@@ -136,14 +145,25 @@ SheetTable TextReading::run(std::optional<TextEncoding> forced) {
 }
 
 // Decodes and reads one piece; false when the text stops being text there
-// (after the refusal has been thrown or the reading restarted).
+// (after the refusal has been thrown or the reading restarted). Once the
+// separator is chosen, UTF-8 is read where it lies in the piece, not
+// copied first: what the decoder appends to text_ is only a character the
+// previous piece cut.
 bool TextReading::take_piece(std::size_t n, bool last) {
     const std::size_t before = text_.size();
-    const bool decoded = decoder_->decode(raw_.get(), n, last, text_);
-    const void* nul = std::memchr(text_.data() + before, '\0', text_.size() - before);
-    if (nul != nullptr) text_.resize(static_cast<std::size_t>(static_cast<const char*>(nul) - text_.data()));
-    decoded_ += text_.size() - before;
-    const bool clean = decoded && nul == nullptr;
+    std::string_view body;
+    const bool decoded = fields_ && decoder_->is_utf8() ? decoder_->decode_in_place(raw_.get(), n, last, text_, body)
+                                                        : decoder_->decode(raw_.get(), n, last, text_);
+    std::string_view head = std::string_view(text_).substr(before);
+    bool nul = cut_at_nul(head);
+    if (nul) {
+        text_.resize(before + head.size());
+        body = {};
+    } else {
+        nul = cut_at_nul(body);
+    }
+    decoded_ += head.size() + body.size();
+    const bool clean = decoded && !nul;
     if (!fields_) {
         // The separator is chosen on the first stretch of text: gather it,
         // and a byte more, so that whether it is all of the text does not
@@ -152,9 +172,10 @@ bool TextReading::take_piece(std::size_t n, bool last) {
         start(clean && last && text_.size() <= kSeparatorSampleBytes);
     } else {
         fields_->feed(text_);
+        fields_->feed(body);
         text_.clear();
     }
-    if (nul != nullptr) throw WorkbookError(nul_in_text_message(fields_->line()));
+    if (nul) throw WorkbookError(nul_in_text_message(fields_->line()));
     if (!decoded) {
         if (declared_utf8_) throw WorkbookError(not_utf8_message(fields_->line()));
         throw NotUtf8{};

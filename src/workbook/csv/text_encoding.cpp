@@ -126,12 +126,19 @@ TextDecoder::~TextDecoder() {
 }
 
 bool TextDecoder::decode(const char* p, std::size_t n, bool last, std::string& out) {
-    if (encoding_ == TextEncoding::Utf8) return decode_utf8(p, n, last, out);
-    convert(p, n, last, out);
-    return true;
+    if (encoding_ != TextEncoding::Utf8) {
+        convert(p, n, last, out);
+        return true;
+    }
+    std::string_view body;
+    const bool decoded = decode_in_place(p, n, last, out, body);
+    out.append(body);
+    return decoded;
 }
 
-bool TextDecoder::decode_utf8(const char* p, std::size_t n, bool last, std::string& out) {
+bool TextDecoder::decode_in_place(const char* p, std::size_t n, bool last, std::string& head,
+                                  std::string_view& body) {
+    body = {};
     // A character cut by the previous piece's end: complete it first.
     while (!carry_.empty() && n > 0) {
         carry_ += *p++;
@@ -141,13 +148,13 @@ bool TextDecoder::decode_utf8(const char* p, std::size_t n, bool last, std::stri
                                                     carry_.size(), broken);
         if (broken) return false;
         if (valid == carry_.size()) {
-            out += carry_;
+            head += carry_;
             carry_.clear();
         }
     }
     bool broken = false;
     const std::size_t valid = valid_utf8_prefix(reinterpret_cast<const unsigned char*>(p), n, broken);
-    out.append(p, valid);
+    body = std::string_view(p, valid);
     if (broken) return false;
     carry_.append(p + valid, n - valid);
     return !(last && !carry_.empty());

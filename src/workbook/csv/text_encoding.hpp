@@ -54,9 +54,14 @@ public:
     /// bytes follow. Returns false when UTF-8 input holds a byte sequence
     /// that is not UTF-8 (what came before it is appended).
     bool decode(const char* p, std::size_t n, bool last, std::string& out);
+    /// Whether the text is UTF-8, which decode_in_place() takes.
+    bool is_utf8() const { return encoding_ == TextEncoding::Utf8; }
+    /// decode() for UTF-8 without copying the piece: what decode() would
+    /// append is `head` (appended to it: a character the previous piece
+    /// cut, now complete) followed by `body` (a view of the piece).
+    bool decode_in_place(const char* p, std::size_t n, bool last, std::string& head, std::string_view& body);
 
 private:
-    bool decode_utf8(const char* p, std::size_t n, bool last, std::string& out);
     void convert(const char* p, std::size_t n, bool last, std::string& out);
 
     TextEncoding encoding_;
