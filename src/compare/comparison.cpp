@@ -16,6 +16,9 @@ namespace {
 
 constexpr std::uint32_t kNone = ComparisonResult::kNoRow;
 
+// The values of a join's "_merge" column.
+constexpr std::string_view kMergeBoth = "both", kMergeLeftOnly = "left_only", kMergeRightOnly = "right_only";
+
 void check_fits_worksheet(std::uint64_t rows) {
     if (rows <= kWorksheetMaxDataRows) return;
     throw Failure(result_too_big_message(rows, kWorksheetMaxDataRows));
@@ -184,9 +187,9 @@ std::string_view ComparisonResult::key(std::size_t row) const {
 }
 
 std::string_view ComparisonResult::merge(std::size_t row) const {
-    if (file1_row(row) == kNone) return "right_only";
-    if (file2_row(row) == kNone) return "left_only";
-    return "both";
+    if (file1_row(row) == kNone) return kMergeRightOnly;
+    if (file2_row(row) == kNone) return kMergeLeftOnly;
+    return kMergeBoth;
 }
 
 std::pair<const TableView*, std::size_t> ComparisonResult::cell_source(std::size_t row, const Column& c) const {
@@ -208,6 +211,13 @@ std::string_view ComparisonResult::text(std::size_t row, std::size_t col) const 
     if (c.source == Source::Merge) return merge(row);
     const auto [table, r] = cell_source(row, c);
     return table->text(r, c.col);
+}
+
+std::optional<std::size_t> ComparisonResult::longest_text() const {
+    const std::optional<std::size_t> longest1 = table1_->longest_text(), longest2 = table2_->longest_text();
+    if (!longest1 || !longest2) return std::nullopt;
+    return std::max({*longest1, *longest2, keys1_.longest(), keys2_.longest(), kMergeBoth.size(), kMergeLeftOnly.size(),
+                     kMergeRightOnly.size()});
 }
 
 std::int64_t ComparisonResult::whole(std::size_t row, std::size_t col) const {

@@ -95,6 +95,8 @@ public:
     const NumberFormats& number_formats() const override { return formats_.formats(); }
     FormatId number_format(std::size_t row, std::size_t col) const override;
     std::optional<FormatId> column_number_format(std::size_t col) const override;
+    /// The longest of both files' texts, the keys and the "_merge" values.
+    std::optional<std::size_t> longest_text() const override;
 
     /// The row of file 1 (or of file 2) that result row `row` shows, or
     /// KeyIndex::npos-like `kNoRow` when that side is missing.

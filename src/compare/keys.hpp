@@ -72,6 +72,8 @@ public:
     explicit KeyColumn(std::size_t parts = 1) : parts_(parts) {}
 
     std::size_t size() const { return keys_.size(); }
+    /// Bytes of the longest key text.
+    std::size_t longest() const { return keys_.longest(); }
     std::size_t part_count() const { return parts_; }
     /// The key of `row` as it is shown and written; the view lives as long
     /// as the column (and is not invalidated by moving the column).

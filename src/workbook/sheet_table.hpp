@@ -53,6 +53,8 @@ public:
         if (!c.formats.empty()) return c.formats[row];
         return c.format == kUnsetFormat ? kNoFormat : static_cast<FormatId>(c.format);
     }
+    /// Every text cell's text is in the pool.
+    std::optional<std::size_t> longest_text() const override { return strings_.longest(); }
     std::optional<FormatId> column_number_format(std::size_t col) const override {
         const Column& c = columns_[col];
         if (!c.formats.empty()) return std::nullopt;

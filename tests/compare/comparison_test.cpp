@@ -10,6 +10,7 @@
 
 #include "compare/compare_messages.hpp"
 #include "support/comparison_pair.hpp"
+#include "support/failure_of.hpp"
 #include "support/test_tables.hpp"
 #include "workbook/cells/cell_text.hpp"
 #include "workbook/failure.hpp"
@@ -272,6 +273,43 @@ TEST(ComparisonRun, TwoTimesThreeRepeatedKeysGiveSixRowsInPairOrder) {
         EXPECT_EQ(r->text(i, 4), expected[i][1]);
         EXPECT_EQ(r->text(i, 0), "k");
     }
+}
+
+// A result knows the longest text it shows without looking at each cell;
+// a text too long for a cell, from either file, must still be found and
+// refused before anything is written.
+TEST(ComparisonRun, AResultsTooLongTextIsRefusedWhereverItComesFrom) {
+    const std::string too_long(32'768, 'x');
+    const struct {
+        const char* what;
+        bool in_file1;
+        std::size_t column;
+        const char* output;
+        const char* where;
+    } cases[] = {
+        {"file 1's name", true, 1, "joined", "colonna \"Nome\""},
+        {"file 2's quantity, in a row of file 2 alone", false, 1, "joined", "colonna \"Qta\""},
+        {"file 1's key column", true, 0, "matched_file1", "cella A2"},
+    };
+    const fs::path dir = fs::temp_directory_path() / ("brelvo_long_text_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SheetTable t1 = file1(), t2 = file2();
+        (c.in_file1 ? t1 : t2).set_text(c.in_file1 ? 0 : 1, c.column, c.column == 0 ? "A1" + too_long : too_long);
+        if (c.column == 0) t2.set_text(0, 0, "A1" + too_long);  // the key pairs with file 2's
+        const auto result = build_result(t1, "Codice", t2, "Codice", settings_for(c.output, "all", "outer"));
+        ASSERT_TRUE(result->longest_text().has_value());
+        EXPECT_GE(*result->longest_text(), too_long.size());
+        const std::string message = testing::failure_of([&] { write_table((dir / "out.xlsx").string(), *result); });
+        EXPECT_NE(message.find(c.where), std::string::npos) << message;
+        EXPECT_FALSE(fs::exists(dir / "out.xlsx"));
+    }
+    // Short texts alone give a short bound: the writer skips the look.
+    const SheetTable t1 = file1(), t2 = file2();
+    const auto result = build_result(t1, "Codice", t2, "Codice", settings_for("joined", "all", "outer"));
+    EXPECT_EQ(result->longest_text(), std::optional<std::size_t>(std::string_view("right_only").size()));
+    fs::remove_all(dir);
 }
 
 TEST(ComparisonRun, AJoinTooBigForAWorksheetIsRefusedBeforeBuilding) {

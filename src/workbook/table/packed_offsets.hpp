@@ -29,6 +29,7 @@ public:
 
     /// Appends an offset, no less than the last and at most kMaxStep beyond it.
     void push_back(std::uint64_t offset) {
+        if (offset - last_ > max_step_) max_step_ = offset - last_;
         if ((offset >> kBits) != (last_ >> kBits)) passes_.push_back(low_.size());
         low_.push_back(static_cast<Low>(offset));
         last_ = offset;
@@ -43,6 +44,8 @@ public:
     }
     /// Offset `i + 1` less offset `i`: exact in the low bits alone.
     Low step(std::size_t i) const { return static_cast<Low>(low_[i + 1] - low_[i]); }
+    /// The largest step of all (0 with fewer than two offsets).
+    std::uint64_t max_step() const { return max_step_; }
 
     void reserve(std::size_t n) { low_.reserve(n); }
     void shrink_to_fit() { low_.shrink_to_fit(); }
@@ -52,6 +55,7 @@ private:
     LargeArray<Low> low_;
     std::vector<std::size_t> passes_;  // entries from which the offsets pass one more multiple of 2^bits
     std::uint64_t last_ = 0;
+    std::uint64_t max_step_ = 0;
 };
 
 }  // namespace brelvo

@@ -21,6 +21,8 @@ public:
     /// or `add` is called again.
     std::string_view get(Id id) const { return std::string_view(bytes_.data() + ends_[id], ends_.step(id)); }
     std::size_t size() const { return ends_.size() - 1; }
+    /// Bytes of the longest text (0 when there is none).
+    std::size_t longest() const { return static_cast<std::size_t>(ends_.max_step()); }
     /// Bytes held by the texts (for memory accounting in benchmarks).
     std::size_t byte_size() const { return bytes_.size(); }
     /// Bytes held by the texts and where they end.

@@ -50,6 +50,12 @@ public:
     /// be asked cell by cell. Saves the writer a call per cell.
     virtual std::optional<FormatId> column_number_format(std::size_t /*col*/) const { return std::nullopt; }
 
+    /// A bound on the bytes of every text cell, where the view knows one
+    /// without looking at each cell (nullopt: it does not). The writer
+    /// measures each text against a cell's limits only when this allows
+    /// a text that could exceed them.
+    virtual std::optional<std::size_t> longest_text() const { return std::nullopt; }
+
     /// The cell as an owning CellValue (allocates for texts).
     CellValue value(std::size_t row, std::size_t col) const;
 

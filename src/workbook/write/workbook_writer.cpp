@@ -68,6 +68,8 @@ void check_fits_worksheet(const TableView& table) {
         const std::string why = text_overflow(label);
         if (!why.empty()) fail(header_text_too_long_message(column_letters(c), why));
     }
+    // A table whose longest text is surely short needs no look at each cell.
+    if (const std::optional<std::size_t> longest = table.longest_text(); longest && *longest <= kSurelyShortBytes) return;
     for (std::size_t c = 0; c < columns; ++c) {
         for (std::size_t r = 0; r < rows; ++r) {
             if (table.kind(r, c) != CellKind::Text) continue;

@@ -26,6 +26,7 @@ TEST(PackedOffsets, ReadBackExactlyPastEveryMultipleOfTheirRange) {
     for (std::size_t i = 1; i < full.size(); ++i) packed.push_back(full[i]);
 
     ASSERT_EQ(packed.size(), full.size());
+    EXPECT_EQ(packed.max_step(), 256u - 1);
     ASSERT_GT(full.back(), std::uint64_t{1} << 20) << "thousands of multiples of 256 passed";
     for (std::size_t i = 0; i < full.size(); ++i) {
         ASSERT_EQ(packed[i], full[i]) << i;
@@ -55,6 +56,8 @@ TEST(StringPool, TextsReadBackWithTheirLengths) {
     EXPECT_EQ(pool.size(), 4u);
     EXPECT_EQ(pool.byte_size(), 6 + long_text.size() + 2);
     EXPECT_EQ(pool.memory_bytes(), pool.byte_size() + 5 * sizeof(std::uint32_t));
+    EXPECT_EQ(pool.longest(), long_text.size());
+    EXPECT_EQ(StringPool().longest(), 0u);
 }
 
 }  // namespace

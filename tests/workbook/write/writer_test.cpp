@@ -549,6 +549,21 @@ TEST(WriteTable, RefusesWhatAWorksheetCannotHoldBeforeWriting) {
     }
 }
 
+// A stored table knows its longest text: one too long among short ones is
+// still found, and refused before anything is written.
+TEST(WriteTable, RefusesAStoredTablesOneTooLongText) {
+    SheetTable t;
+    t.add_column("Codice");
+    t.add_column("Descrizione");
+    for (int i = 0; i < 5; ++i) t.set_text(t.append_row(), 0, "C" + std::to_string(i));
+    t.set_text(2, 1, repeat("a", 32'768));
+    ASSERT_EQ(t.longest_text(), std::optional<std::size_t>(32'768));
+    ScratchDir dir;
+    const std::string message = testing::failure_of([&] { write_table(dir / "out.xlsx", t); });
+    EXPECT_NE(message.find("cella B4"), std::string::npos) << message;
+    EXPECT_EQ(dir.listing(), "");
+}
+
 TEST(WriteTable, AcceptsATextOfExactlyTheLimit) {
     ScratchDir dir;
     FakeTable t(1, 1);
