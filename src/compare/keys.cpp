@@ -287,8 +287,7 @@ bool KeyColumn::is_shown_as(std::size_t row, std::string_view text) const {
 }
 
 std::size_t KeyColumn::memory_bytes() const {
-    return keys_.byte_size() + (keys_.size() + 1) * sizeof(std::uint64_t) +
-           (untold_rows_.size() + untold_part_ends_.size()) * sizeof(std::uint32_t);
+    return keys_.memory_bytes() + (untold_rows_.size() + untold_part_ends_.size()) * sizeof(std::uint32_t);
 }
 
 // ---- derivation ---------------------------------------------------------------------
