@@ -8,7 +8,6 @@
 #include <limits>
 #include <stdexcept>
 
-#include "workbook/table/large_block.hpp"
 
 namespace brelvo {
 namespace {
@@ -45,17 +44,13 @@ DeflatedPart::DeflatedPart() : encoder_(std::make_unique<Encoder>()) {
 
 DeflatedPart::~DeflatedPart() = default;
 
-// Not zeroed: the encoder writes every byte that is read back, and
-// clearing tens of megabytes of chunks first was a good part of a write.
-DeflatedPart::Chunk::Chunk(std::size_t bytes)
-    : data(static_cast<char*>(allocate_large_block(bytes))), size(bytes) {}
-
-DeflatedPart::Chunk::~Chunk() { release_large_block(data, size); }
-
+// A large array sized at once writes nothing: a mapped block is zero as
+// the system hands it over, so the chunks of a large part are not cleared
+// before the encoder fills them.
 void DeflatedPart::start_chunk() {
-    chunks_.push_back(std::make_unique<Chunk>(chunks_.empty() ? kFirstChunk : kLaterChunk));
-    encoder_->stream.next_out = reinterpret_cast<std::uint8_t*>(chunks_.back()->data);
-    encoder_->stream.avail_out = static_cast<std::uint32_t>(chunks_.back()->size);
+    chunks_.emplace_back().resize_zeroed(chunks_.size() == 1 ? kFirstChunk : kLaterChunk);
+    encoder_->stream.next_out = reinterpret_cast<std::uint8_t*>(chunks_.back().data());
+    encoder_->stream.avail_out = static_cast<std::uint32_t>(chunks_.back().size());
 }
 
 // Runs the encoder until it has taken all its input (and, at the end of the
@@ -103,14 +98,14 @@ std::size_t DeflatedPart::read_compressed(char* dst, std::size_t n) {
     if (!finished_) throw std::logic_error("read before finish");
     std::size_t given = 0;
     while (given < n && read_offset_ < compressed_size_) {
-        const Chunk& chunk = *chunks_[read_chunk_];
+        const LargeArray<char>& chunk = chunks_[read_chunk_];
         const std::size_t k = static_cast<std::size_t>(
-            std::min<std::uint64_t>({n - given, chunk.size - read_at_, compressed_size_ - read_offset_}));
-        std::memcpy(dst + given, chunk.data + read_at_, k);
+            std::min<std::uint64_t>({n - given, chunk.size() - read_at_, compressed_size_ - read_offset_}));
+        std::memcpy(dst + given, chunk.data() + read_at_, k);
         given += k;
         read_offset_ += k;
         read_at_ += k;
-        if (read_at_ == chunk.size) {
+        if (read_at_ == chunk.size()) {
             ++read_chunk_;
             read_at_ = 0;
         }

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "workbook/table/large_array.hpp"
+
 namespace brelvo {
 
 class DeflatedPart {
@@ -46,15 +48,7 @@ private:
     std::unique_ptr<Encoder> encoder_;
     // Compressed bytes in chunks, all full but the last: the output of a
     // large part never needs to be moved.
-    struct Chunk {
-        Chunk(std::size_t bytes);
-        ~Chunk();
-        Chunk(const Chunk&) = delete;
-        Chunk& operator=(const Chunk&) = delete;
-        char* data;
-        std::size_t size;
-    };
-    std::vector<std::unique_ptr<Chunk>> chunks_;
+    std::vector<LargeArray<char>> chunks_;
     std::uint64_t size_ = 0;
     std::uint64_t compressed_size_ = 0;
     std::uint32_t crc_ = 0;
